@@ -1,0 +1,24 @@
+# The two commands of the README, and a few more for developers.
+BUILD ?= build
+GENERATOR ?= Ninja
+CMAKE_FLAGS ?=
+
+.PHONY: setup configure build run test bench clean
+
+setup:
+	@bash scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DSW_WERROR=ON $(CMAKE_FLAGS) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD)
+
+run: build
+	@if [ -x $(BUILD)/src/sorrelwright ]; then $(BUILD)/src/sorrelwright; else $(BUILD)/src/sorrelwright-cli --help; fi
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure --timeout 600
+
+clean:
+	@rm -rf $(BUILD)

@@ -1,0 +1,10 @@
+#include "cli/commands.h"
+
+namespace sorrelwright::cli {
+
+const std::vector<TCommand>& Commands() {
+  static const std::vector<TCommand> commands = {};
+  return commands;
+}
+
+}  // namespace sorrelwright::cli

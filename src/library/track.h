@@ -1,0 +1,39 @@
+// The model of one track: its ID3v1 trailer, its ID3v2 tag and what its file name tells.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tags/id3v1.h"
+#include "tags/id3v2.h"
+
+namespace sorrelwright {
+
+struct TFileMP3Info {
+  std::string Title;
+  std::string Artist;
+  std::string Album;
+  std::int32_t Track = 0;
+  std::string Year;
+  bool HasFileInfo = false;
+};
+
+class TMP3File {
+ public:
+  // Resets both tags, then, when a file exists at the path, reads both tags through one open
+  // and parses the file name. For a missing file FileInfo keeps what it held.
+  void Load(const std::string& path);
+  // Resets FileInfo and fills it from the file name, when a file exists at the path.
+  void ParseFileName(const std::string& path);
+  // ParseFileName without the existence test: what the name alone yields.
+  void ParseName(const std::string& path);
+
+  TID3v1 V1Tag;
+  TID3v2 V2Tag;
+  TFileMP3Info FileInfo;
+};
+
+// The one track model of the window, used only on its thread.
+extern TMP3File CurrentTrack;
+
+}  // namespace sorrelwright

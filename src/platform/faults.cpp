@@ -1,0 +1,73 @@
+#include "platform/faults.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+namespace sorrelwright::platform {
+
+namespace {
+
+constexpr std::size_t kOperationCount = static_cast<std::size_t>(TOperation::Lock) + 1;
+
+struct TFaultPlan {
+  std::mutex Lock;
+  std::array<int, kOperationCount> Calls{};
+  TOperation Target = TOperation::Any;
+  int Nth = 0;  // 0: count only
+  bool FromNthOn = false;
+  int ErrorNumber = 0;
+};
+
+std::atomic<bool> gArmed{false};
+TFaultPlan gPlan;
+
+void Arm(TOperation operation, int nth, bool fromNthOn, int errorNumber) {
+  std::lock_guard lock(gPlan.Lock);
+  gPlan.Calls.fill(0);
+  gPlan.Target = operation;
+  gPlan.Nth = nth;
+  gPlan.FromNthOn = fromNthOn;
+  gPlan.ErrorNumber = errorNumber;
+  gArmed.store(true);
+}
+
+}  // namespace
+
+void FailNthCall(TOperation operation, int nth, int errorNumber) {
+  Arm(operation, nth, false, errorNumber);
+}
+
+void FailFromNthCall(TOperation operation, int nth, int errorNumber) {
+  Arm(operation, nth, true, errorNumber);
+}
+
+void StartCounting() { Arm(TOperation::Any, 0, false, 0); }
+
+int CallCount(TOperation operation) {
+  std::lock_guard lock(gPlan.Lock);
+  return gPlan.Calls[static_cast<std::size_t>(operation)];
+}
+
+void ClearFaults() {
+  std::lock_guard lock(gPlan.Lock);
+  gArmed.store(false);
+  gPlan.Calls.fill(0);
+  gPlan.Nth = 0;
+}
+
+bool InjectedFailure(TOperation operation, std::error_code& error) {
+  if (!gArmed.load(std::memory_order_relaxed)) return false;
+  std::lock_guard lock(gPlan.Lock);
+  const int any = ++gPlan.Calls[static_cast<std::size_t>(TOperation::Any)];
+  const int own = ++gPlan.Calls[static_cast<std::size_t>(operation)];
+  if (gPlan.Nth == 0) return false;
+  const int count = gPlan.Target == TOperation::Any ? any : own;
+  const bool targeted = gPlan.Target == TOperation::Any || gPlan.Target == operation;
+  const bool hit = gPlan.FromNthOn ? count >= gPlan.Nth : count == gPlan.Nth;
+  if (!targeted || !hit) return false;
+  error = std::error_code(gPlan.ErrorNumber, std::generic_category());
+  return true;
+}
+
+}  // namespace sorrelwright::platform

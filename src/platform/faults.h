@@ -1,0 +1,43 @@
+// A switch that makes platform operations fail on purpose, so tests can prove what a failure
+// leaves behind. Unarmed it costs one relaxed atomic load per call.
+#pragma once
+
+#include <system_error>
+
+namespace sorrelwright::platform {
+
+enum class TOperation {
+  Any,  // matches every operation below, counted together
+  Open,
+  Stat,
+  Read,
+  Write,
+  Truncate,
+  Sync,
+  Chmod,
+  Chown,
+  Rename,
+  Link,
+  Remove,
+  MakeFolder,
+  ListFolder,
+  CopyData,
+  Lock,
+};
+
+// Makes the nth call (counted from 1) of `operation` fail with `errorNumber`; counting starts now.
+void FailNthCall(TOperation operation, int nth, int errorNumber);
+// Makes every call of `operation` from the nth on fail (a full disk, say).
+void FailFromNthCall(TOperation operation, int nth, int errorNumber);
+// Counts calls without failing any, for finding how many calls an operation makes.
+void StartCounting();
+// Calls of `operation` since the last FailNthCall/FailFromNthCall/StartCounting.
+int CallCount(TOperation operation);
+// Disarms the switch.
+void ClearFaults();
+
+// Called by every platform operation before it acts: false, or true with `error` set to the
+// injected failure.
+bool InjectedFailure(TOperation operation, std::error_code& error);
+
+}  // namespace sorrelwright::platform

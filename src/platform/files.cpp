@@ -1,0 +1,323 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "platform/faults.h"
+#include "platform/paths.h"
+
+namespace sorrelwright::platform {
+
+namespace {
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+std::error_code Refused() { return std::make_error_code(std::errc::invalid_argument); }
+
+// Runs a system call again while a signal interrupts it.
+template <class Call>
+auto Retry(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// Checks the zero-byte rule and the fault switch; a non-empty result means: do not call.
+std::error_code Precheck(TOperation operation, const std::string& path) {
+  if (HasZeroByte(path)) return Refused();
+  std::error_code injected;
+  if (InjectedFailure(operation, injected)) return injected;
+  return {};
+}
+
+std::error_code Precheck(TOperation operation) {
+  std::error_code injected;
+  InjectedFailure(operation, injected);
+  return injected;
+}
+
+void FillStatus(const struct stat& info, TFileStatus& status) {
+  status.Size = info.st_size;
+  status.Mode = info.st_mode;
+  status.Owner = info.st_uid;
+  status.Group = info.st_gid;
+  status.Device = info.st_dev;
+  status.Inode = info.st_ino;
+  status.Modified = info.st_mtim;
+}
+
+std::error_code OpenWith(const std::string& path, int flags, mode_t mode, TFile& file) {
+  if (auto error = Precheck(TOperation::Open, path)) return error;
+  const int fd = Retry([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+  if (fd < 0) return LastError();
+  file = TFile(fd);
+  return {};
+}
+
+}  // namespace
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    FFd = other.Release();
+  }
+  return *this;
+}
+
+TFile::~TFile() { Close(); }
+
+int TFile::Release() {
+  const int fd = FFd;
+  FFd = -1;
+  return fd;
+}
+
+std::error_code TFile::Close() {
+  if (FFd < 0) return {};
+  const int fd = Release();
+  // Linux closes the descriptor even when close reports EINTR, so it is not retried.
+  if (::close(fd) != 0 && errno != EINTR) return LastError();
+  return {};
+}
+
+std::error_code StatusOf(const std::string& path, TFileStatus& status) {
+  if (auto error = Precheck(TOperation::Stat, path)) return error;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return LastError();
+  FillStatus(info, status);
+  return {};
+}
+
+std::error_code StatusOf(const TFile& file, TFileStatus& status) {
+  if (auto error = Precheck(TOperation::Stat)) return error;
+  struct stat info {};
+  if (::fstat(file.Fd(), &info) != 0) return LastError();
+  FillStatus(info, status);
+  return {};
+}
+
+bool FileExists(const std::string& path) {
+  TFileStatus status;
+  return !StatusOf(path, status) && S_ISREG(status.Mode);
+}
+
+bool FolderExists(const std::string& path) {
+  TFileStatus status;
+  return !StatusOf(path, status) && S_ISDIR(status.Mode);
+}
+
+std::error_code ClearReadOnly(const std::string& path) {
+  TFileStatus status;
+  if (auto error = StatusOf(path, status)) return error;
+  if (status.Mode & S_IWUSR) return {};
+  if (auto error = Precheck(TOperation::Chmod, path)) return error;
+  if (::chmod(path.c_str(), (status.Mode & 07777) | S_IWUSR) != 0) return LastError();
+  return {};
+}
+
+std::error_code OpenForReading(const std::string& path, TFile& file) {
+  return OpenWith(path, O_RDONLY, 0, file);
+}
+
+std::error_code OpenForReadWrite(const std::string& path, TFile& file) {
+  return OpenWith(path, O_RDWR, 0, file);
+}
+
+std::error_code OpenExclusive(const std::string& path, TFile& file) {
+  TFile opened;
+  if (auto error = OpenWith(path, O_RDONLY, 0, opened)) return error;
+  if (auto error = Precheck(TOperation::Lock)) return error;
+  if (Retry([&] { return ::flock(opened.Fd(), LOCK_EX | LOCK_NB); }) != 0) return LastError();
+  file = std::move(opened);
+  return {};
+}
+
+std::error_code CreateForWriting(const std::string& path, mode_t mode, TFile& file) {
+  return OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, mode, file);
+}
+
+std::error_code CreateNew(const std::string& path, mode_t mode, TFile& file) {
+  return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL, mode, file);
+}
+
+std::error_code FileSize(const TFile& file, std::int64_t& size) {
+  TFileStatus status;
+  if (auto error = StatusOf(file, status)) return error;
+  size = status.Size;
+  return {};
+}
+
+std::error_code ReadAt(const TFile& file, std::int64_t offset, void* buffer, std::size_t count,
+                       std::size_t& got) {
+  got = 0;
+  if (auto error = Precheck(TOperation::Read)) return error;
+  if (offset < 0) return Refused();
+  auto* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    const ssize_t n =
+        Retry([&] { return ::pread(file.Fd(), bytes + got, count - got, offset + got); });
+    if (n < 0) return LastError();
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::error_code WriteAll(const TFile& file, const void* data, std::size_t count) {
+  if (auto error = Precheck(TOperation::Write)) return error;
+  const auto* bytes = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t n = Retry([&] { return ::write(file.Fd(), bytes, count); });
+    if (n < 0) return LastError();
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::error_code CopyData(const TFile& from, std::int64_t offset, std::int64_t count, const TFile& to) {
+  if (auto error = Precheck(TOperation::CopyData)) return error;
+  loff_t position = offset;
+  bool kernelCopy = true;
+  while (count > 0 && kernelCopy) {
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 30));
+    const ssize_t n = Retry([&] {
+      return ::copy_file_range(from.Fd(), &position, to.Fd(), nullptr, chunk, 0);
+    });
+    if (n > 0) {
+      count -= n;
+    } else if (n == 0) {
+      return std::make_error_code(std::errc::io_error);  // the source ended early
+    } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+      kernelCopy = false;
+    } else {
+      return LastError();
+    }
+  }
+  std::vector<char> buffer(count > 0 ? std::size_t{1} << 20 : 0);
+  while (count > 0) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(count, buffer.size()));
+    std::size_t got = 0;
+    if (auto error = ReadAt(from, position, buffer.data(), want, got)) return error;
+    if (got == 0) return std::make_error_code(std::errc::io_error);
+    if (auto error = WriteAll(to, buffer.data(), got)) return error;
+    position += static_cast<loff_t>(got);
+    count -= static_cast<std::int64_t>(got);
+  }
+  return {};
+}
+
+std::error_code Truncate(const TFile& file, std::int64_t size) {
+  if (auto error = Precheck(TOperation::Truncate)) return error;
+  if (Retry([&] { return ::ftruncate(file.Fd(), size); }) != 0) return LastError();
+  return {};
+}
+
+std::error_code Sync(const TFile& file) {
+  if (auto error = Precheck(TOperation::Sync)) return error;
+  if (Retry([&] { return ::fsync(file.Fd()); }) != 0) return LastError();
+  return {};
+}
+
+std::error_code SetMode(const TFile& file, mode_t mode) {
+  if (auto error = Precheck(TOperation::Chmod)) return error;
+  if (::fchmod(file.Fd(), mode) != 0) return LastError();
+  return {};
+}
+
+std::error_code SetOwner(const TFile& file, uid_t owner, gid_t group) {
+  if (auto error = Precheck(TOperation::Chown)) return error;
+  if (::fchown(file.Fd(), owner, group) != 0) return LastError();
+  return {};
+}
+
+std::error_code SetModified(const TFile& file, const struct timespec& modified) {
+  if (auto error = Precheck(TOperation::Chmod)) return error;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+  if (::futimens(file.Fd(), times) != 0) return LastError();
+  return {};
+}
+
+std::error_code ReplaceByRename(const std::string& from, const std::string& to) {
+  if (HasZeroByte(to)) return Refused();
+  if (auto error = Precheck(TOperation::Rename, from)) return error;
+  if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+  return {};
+}
+
+std::error_code RenameNoReplace(const std::string& from, const std::string& to) {
+  if (HasZeroByte(to)) return Refused();
+  if (auto error = Precheck(TOperation::Rename, from)) return error;
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return {};
+  }
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
+  // File systems without RENAME_NOREPLACE: a hard link fails when the target exists.
+  if (auto error = Precheck(TOperation::Link, to)) return error;
+  if (::link(from.c_str(), to.c_str()) != 0) return LastError();
+  if (::unlink(from.c_str()) != 0) {
+    const auto error = LastError();
+    ::unlink(to.c_str());
+    return error;
+  }
+  return {};
+}
+
+std::error_code RemoveFile(const std::string& path) {
+  if (auto error = Precheck(TOperation::Remove, path)) return error;
+  if (::unlink(path.c_str()) != 0) return LastError();
+  return {};
+}
+
+std::error_code SyncFolder(const std::string& folder) {
+  TFile handle;
+  if (auto error = OpenWith(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY, 0, handle)) {
+    return error;
+  }
+  return Sync(handle);
+}
+
+std::error_code MakeFolders(const std::string& path) {
+  if (HasZeroByte(path)) return Refused();
+  std::string partial;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    partial = path.substr(0, slash);
+    start = slash + 1;
+    if (partial.empty() || partial.back() == '/' || FolderExists(partial)) continue;
+    if (auto error = Precheck(TOperation::MakeFolder, partial)) return error;
+    if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return LastError();
+    if (!FolderExists(partial)) return std::make_error_code(std::errc::not_a_directory);
+  }
+  return {};
+}
+
+std::error_code ResolveLinks(const std::string& path, std::string& target) {
+  if (HasZeroByte(path)) return Refused();
+  target = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) return LastError();
+    if (!S_ISLNK(info.st_mode)) return {};
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return LastError();
+    std::string next(buffer.data(), static_cast<std::size_t>(n));
+    target = !next.empty() && next.front() == '/' ? next : FolderPart(target) + next;
+  }
+  return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+}
+
+}  // namespace sorrelwright::platform

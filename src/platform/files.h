@@ -1,0 +1,90 @@
+// File services on POSIX. Every operation returns a std::error_code (the errno of the failing
+// call) and never throws; a path holding a zero byte is refused with EINVAL.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace sorrelwright::platform {
+
+// An open file descriptor, closed when the object goes.
+class TFile {
+ public:
+  TFile() = default;
+  explicit TFile(int fd) : FFd(fd) {}
+  TFile(TFile&& other) noexcept : FFd(other.Release()) {}
+  TFile& operator=(TFile&& other) noexcept;
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+  ~TFile();
+
+  bool IsOpen() const { return FFd >= 0; }
+  int Fd() const { return FFd; }
+  int Release();
+  // Closes now and reports a failing close (which can carry a delayed write error).
+  std::error_code Close();
+
+ private:
+  int FFd = -1;
+};
+
+struct TFileStatus {
+  std::int64_t Size = 0;
+  mode_t Mode = 0;
+  uid_t Owner = 0;
+  gid_t Group = 0;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  struct timespec Modified {};
+};
+
+// A regular file (links followed) exists at the path.
+bool FileExists(const std::string& path);
+// A folder (links followed) exists at the path.
+bool FolderExists(const std::string& path);
+// Status of the object at the path, links followed.
+std::error_code StatusOf(const std::string& path, TFileStatus& status);
+std::error_code StatusOf(const TFile& file, TFileStatus& status);
+// Adds the owner's write permission, so that a write-protected file can be opened for writing.
+std::error_code ClearReadOnly(const std::string& path);
+
+std::error_code OpenForReading(const std::string& path, TFile& file);
+std::error_code OpenForReadWrite(const std::string& path, TFile& file);
+// Opens for reading and takes an exclusive advisory lock; a lock held elsewhere gives EWOULDBLOCK.
+std::error_code OpenExclusive(const std::string& path, TFile& file);
+// Creates (or empties) a file for writing with the given permission bits.
+std::error_code CreateForWriting(const std::string& path, mode_t mode, TFile& file);
+// Creates a file that must not exist yet.
+std::error_code CreateNew(const std::string& path, mode_t mode, TFile& file);
+
+std::error_code FileSize(const TFile& file, std::int64_t& size);
+// Reads up to `count` bytes at `offset`, fewer only at the end of the file; `got` says how many.
+std::error_code ReadAt(const TFile& file, std::int64_t offset, void* buffer, std::size_t count,
+                       std::size_t& got);
+// Writes all bytes at the current position.
+std::error_code WriteAll(const TFile& file, const void* data, std::size_t count);
+// Copies `count` bytes from `from` at `offset` to the current position of `to`.
+std::error_code CopyData(const TFile& from, std::int64_t offset, std::int64_t count, const TFile& to);
+std::error_code Truncate(const TFile& file, std::int64_t size);
+std::error_code Sync(const TFile& file);
+std::error_code SetMode(const TFile& file, mode_t mode);
+std::error_code SetOwner(const TFile& file, uid_t owner, gid_t group);
+std::error_code SetModified(const TFile& file, const struct timespec& modified);
+
+// Renames, replacing a file at the target atomically.
+std::error_code ReplaceByRename(const std::string& from, const std::string& to);
+// Renames, failing with EEXIST when the target exists, even in a race.
+std::error_code RenameNoReplace(const std::string& from, const std::string& to);
+std::error_code RemoveFile(const std::string& path);
+// Flushes a folder's entries to the disk.
+std::error_code SyncFolder(const std::string& folder);
+// Creates the folder and every missing folder above it.
+std::error_code MakeFolders(const std::string& path);
+// The path a symbolic link (or chain of links) finally names; the path itself when it is none.
+std::error_code ResolveLinks(const std::string& path, std::string& target);
+
+}  // namespace sorrelwright::platform

@@ -1,0 +1,50 @@
+// The 128-byte ID3v1 trailer at the end of an MP3 file: reading it, its two layouts, the genre
+// table, and cutting it off. A trailer is never written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_reader.h"
+
+namespace sorrelwright {
+
+// Genre names by index 0 to 147; the table never changes.
+extern const std::array<const char*, 148> GenreNames;
+
+class TID3v1 {
+ public:
+  using TTrailer = std::array<unsigned char, 128>;
+
+  TID3v1() { Clear(); }
+
+  void Clear();
+  // Fills the fields from the trailer of the file; false when its last 128 bytes cannot be read.
+  bool ReadTag(const std::string& path);
+  // The same on a file that is already open.
+  bool ReadTag(const platform::TFileReader& file);
+  // Cuts the trailer off the file when it has one; true when it had none or it is gone.
+  bool StripTag(const std::string& path) const;
+  // The name of `Genre`, empty when the index has none.
+  std::string GenreText() const;
+
+  bool HasTag = false;
+  std::uint8_t Version = 1;  // 1: layout 1.0, 2: layout 1.1
+  std::string Title;         // texts are UTF-8, decoded from Windows-1252
+  std::string Artist;
+  std::string Album;
+  std::string Year;
+  std::string Comment;
+  std::uint8_t Track = 0;
+  std::uint8_t Genre = 255;
+};
+
+// Layout of a trailer from its bytes 125 and 126: 2 for layout 1.1, else 1.
+std::uint8_t TrailerVersion(const TID3v1::TTrailer& trailer);
+bool ReadTrailer(const platform::TFileReader& file, TID3v1::TTrailer& trailer);
+bool ReadTrailer(const std::string& path, TID3v1::TTrailer& trailer);
+// Cuts the last 128 bytes off the file, after making it writable.
+bool TruncateTrailer(const std::string& path);
+
+}  // namespace sorrelwright

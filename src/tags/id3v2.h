@@ -1,0 +1,82 @@
+// The ID3v2 tag at the start of an MP3 file: its layout, the reader of the seven fields this
+// program uses, and the writer of a fresh version 2.3 tag.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/file_reader.h"
+
+namespace sorrelwright {
+
+// The seven frames read and written, in the order of TagInfo::Values.
+extern const std::array<std::string_view, 7> FrameIDs;
+enum TFrameSlot { kTitleSlot, kArtistSlot, kAlbumSlot, kTrackSlot, kYearSlot, kGenreSlot, kCommentSlot };
+
+struct TagInfo {
+  std::array<unsigned char, 10> Header{};
+  std::int64_t FileSize = 0;
+  // Reader: the raw data of each frame (its first 250 bytes, zero-padded), encoding byte first.
+  // Writer: the UTF-8 text of each frame's value.
+  std::array<std::string, 7> Values;
+};
+
+class TID3v2 {
+ public:
+  TID3v2() { Clear(); }
+
+  void Clear();
+  // Fills the fields from the tag of the file; false when it cannot be opened or has fewer than
+  // 10 bytes. Whether a tag was found is told by HasTag.
+  bool ReadTag(const std::string& path);
+  bool ReadTag(const platform::TFileReader& file);
+
+  void SetTitle(std::string_view value);
+  void SetArtist(std::string_view value);
+  void SetAlbum(std::string_view value);
+  void SetTrack(std::uint8_t value);
+  void SetYear(std::string_view value);
+  void SetGenre(std::string_view value);
+  void SetComment(std::string_view value);
+  // Rewrites the file with a fresh version 2.3 tag built from the fields; the fields stay as they
+  // are. The file is replaced whole or not at all; `error`, when given, receives the cause.
+  bool WriteTag(const std::string& path, std::error_code* error = nullptr) const;
+  // The tag WriteTag writes, header included.
+  std::string BuildTag() const;
+
+  bool HasTag = false;
+  std::uint8_t Version = 0;
+  std::int32_t TagSize = 0;  // whole tag, header included; 0 without a tag or when it claims too much
+  std::string Title;          // texts are UTF-8
+  std::string Artist;
+  std::string Album;
+  std::uint8_t Track = 0;
+  std::string Year;
+  std::string Genre;
+  std::string Comment;
+};
+
+bool ProbeHeader(const platform::TFileReader& file, TagInfo& info);
+bool ProbeHeader(const std::string& path, TagInfo& info);
+// Size of the whole tag from the header's full-value size bytes plus 10; 0 when it exceeds the file.
+std::int32_t TagSizeOf(const TagInfo& info);
+std::uint32_t BigEndian32(std::uint32_t value);
+// Walks the frames of the tag and fills info.Values with their raw data.
+void ReadFrames(const platform::TFileReader& file, TagInfo& info);
+void StoreFrameValue(std::string_view id, std::string value, TagInfo& info);
+std::int32_t TrackFromText(std::string_view text);
+std::string GenreFromText(std::string_view text);
+// Decodes a text frame's raw data (encoding byte first) to UTF-8, untrimmed.
+std::string DecodeTextFrame(std::string_view data);
+// Decodes a comment frame's raw data to its description, a zero byte and its text, untrimmed.
+std::string DecodeCommentFrame(std::string_view data);
+
+// Fills the 10 header bytes for the values in info (UTF-8 texts, encoded as WriteTag does).
+void BuildHeader(TagInfo& info);
+// Puts `tag` in front of what follows the file's old ID3v2 tag, through the file `path` + "~".
+bool ReplaceTag(const std::string& path, std::string_view tag, std::error_code* error = nullptr);
+
+}  // namespace sorrelwright

@@ -1,0 +1,113 @@
+#include "fixtures.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace sorrelwright::test {
+
+TTempFolder::TTempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sw-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  FPath = pattern + "/";
+}
+
+TTempFolder::~TTempFolder() {
+  std::error_code ignored;
+  // Folders a test made unreadable must be opened again before they can be removed.
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           FPath, std::filesystem::directory_options::skip_permission_denied, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::permissions(FPath, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(FPath, ignored);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string TestDataPath(std::string_view name) { return std::string(SW_TEST_DATA "/") + std::string(name); }
+
+std::string SyncSafe32(std::uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 3; i >= 0; --i, value >>= 7) bytes[i] = static_cast<char>(value & 0x7F);
+  return bytes;
+}
+
+std::string BigEndianBytes(std::uint32_t value, int count) {
+  std::string bytes(count, '\0');
+  for (int i = count - 1; i >= 0; --i, value >>= 8) bytes[i] = static_cast<char>(value & 0xFF);
+  return bytes;
+}
+
+std::string TagHeader(std::uint8_t version, std::uint8_t flags, std::uint32_t size) {
+  return std::string("ID3") + static_cast<char>(version) + '\0' + static_cast<char>(flags) +
+         SyncSafe32(size);
+}
+
+std::string Frame23(std::string_view id, std::string_view data, std::uint16_t flags) {
+  return std::string(id) + BigEndianBytes(static_cast<std::uint32_t>(data.size()), 4) +
+         BigEndianBytes(flags, 2) + std::string(data);
+}
+
+std::string Frame24(std::string_view id, std::string_view data, std::uint16_t flags) {
+  return std::string(id) + SyncSafe32(static_cast<std::uint32_t>(data.size())) +
+         BigEndianBytes(flags, 2) + std::string(data);
+}
+
+std::string Frame22(std::string_view id, std::string_view data) {
+  return std::string(id) + BigEndianBytes(static_cast<std::uint32_t>(data.size()), 3) +
+         std::string(data);
+}
+
+std::string Latin1Text(std::string_view text) { return std::string(1, '\0') + std::string(text); }
+
+std::string Tag(std::uint8_t version, std::string_view frames, std::size_t padding,
+                std::uint8_t flags) {
+  const auto size = static_cast<std::uint32_t>(frames.size() + padding);
+  return TagHeader(version, flags, size) + std::string(frames) + std::string(padding, '\0');
+}
+
+std::string Trailer(const TTrailerFields& fields) {
+  std::string bytes(128, '\0');
+  auto put = [&bytes](std::size_t at, std::size_t width, const std::string& text) {
+    bytes.replace(at, std::min(width, text.size()), text.substr(0, width));
+  };
+  put(0, 3, "TAG");
+  put(3, 30, fields.Title);
+  put(33, 30, fields.Artist);
+  put(63, 30, fields.Album);
+  put(93, 4, fields.Year);
+  if (fields.Track < 0) {
+    put(97, 30, fields.Comment);
+  } else {
+    put(97, 28, fields.Comment);
+    bytes[125] = '\0';
+    bytes[126] = static_cast<char>(fields.Track);
+  }
+  bytes[127] = static_cast<char>(fields.Genre);
+  return bytes;
+}
+
+std::string Audio(std::size_t size, char seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(0xE0 + (seed + i * 7) % 31);
+  return bytes;
+}
+
+}  // namespace sorrelwright::test
