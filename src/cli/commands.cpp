@@ -7,4 +7,11 @@ const std::vector<TCommand>& Commands() {
   return commands;
 }
 
+const TCommand* FindCommand(std::string_view name) {
+  for (const auto& command : Commands()) {
+    if (name == command.Name) return &command;
+  }
+  return nullptr;
+}
+
 }  // namespace sorrelwright::cli
