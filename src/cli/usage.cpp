@@ -58,7 +58,7 @@ void PrintUsage(std::FILE* to) {
   for (const auto& command : Commands())
     std::fprintf(to, "  %-8s %s\n", command.Name, command.Summary);
   std::fprintf(to, "\noptions:\n");
-  for (const auto& option : kOptions) std::fprintf(to, "  %-11s %s\n", option.Name, option.Text);
+  for (const auto& option : kOptions) std::fprintf(to, "  %-10s  %s\n", option.Name, option.Text);
   std::fprintf(to, "\n'sorrelwright-cli COMMAND --help' describes a command.\nexit status:");
   for (const auto& status : kExitStatuses) {
     std::fprintf(to, "%s %s %s", &status == kExitStatuses ? "" : ",", status.Name, status.Text);
