@@ -31,6 +31,7 @@ class RewriteFaults : public testing::Test {
   void TearDown() override { platform::ClearFaults(); }
 
   void Restore() {
+    ::unlink(FPath.c_str());  // a read-only file left by the last run cannot be written over
     WriteFileBytes(FPath, FOriginal);
     ASSERT_EQ(::chmod(FPath.c_str(), 0444), 0);  // so that clearing read-only makes a call
   }
