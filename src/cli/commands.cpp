@@ -3,10 +3,11 @@
 namespace sorrelwright::cli {
 
 int RunShow(const TArguments& arguments);
+extern const char kShowHelp[];
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
-      {"show", "print the tags and file-name fields of files as JSON lines", RunShow},
+      {"show", "print the tags and file-name fields of files as JSON lines", RunShow, kShowHelp},
   };
   return commands;
 }

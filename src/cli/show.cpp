@@ -9,25 +9,23 @@
 
 namespace sorrelwright::cli {
 
+extern const char kShowHelp[] =
+    "usage: sorrelwright-cli show [--] FILE...\n"
+    "\n"
+    "Prints, for each file, one line holding a JSON object with what the program reads from it:\n"
+    "  path       the file as given\n"
+    "  v1         the ID3v1 trailer: present, version (layout 1 or 2), title, artist, album,\n"
+    "             year, comment, track, genre_index, genre\n"
+    "  v2         the ID3v2 tag: present, version, tag_size, title, artist, album, track, year,\n"
+    "             genre, comment\n"
+    "  file_name  what the file name says: present, artist, title, album, track, year\n"
+    "\n"
+    "A file that cannot be read is reported on stderr; the others are still shown.\n"
+    "exit status: 0 all shown, 1 some file could not be read, 2 a usage error\n";
+
 namespace {
 
 constexpr const char* kUsage = "usage: sorrelwright-cli show [--] FILE...\n";
-
-void PrintHelp() {
-  std::printf(
-      "%s\n"
-      "Prints, for each file, one line holding a JSON object with what the program reads from it:\n"
-      "  path       the file as given\n"
-      "  v1         the ID3v1 trailer: present, version (layout 1 or 2), title, artist, album,\n"
-      "             year, comment, track, genre_index, genre\n"
-      "  v2         the ID3v2 tag: present, version, tag_size, title, artist, album, track, year,\n"
-      "             genre, comment\n"
-      "  file_name  what the file name says: present, artist, title, album, track, year\n"
-      "\n"
-      "A file that cannot be read is reported on stderr; the others are still shown.\n"
-      "exit status: 0 all shown, 1 some file could not be read, 2 a usage error\n",
-      kUsage);
-}
 
 class TJsonObject {
  public:
@@ -99,9 +97,6 @@ int RunShow(const TArguments& arguments) {
   for (const std::string& argument : arguments) {
     if (options && argument == "--") {
       options = false;
-    } else if (options && (argument == "--help" || argument == "-h")) {
-      PrintHelp();
-      return 0;
     } else if (options && argument.size() > 1 && argument[0] == '-') {
       std::fprintf(stderr, "sorrelwright-cli show: unknown option '%s'\n%s", argument.c_str(),
                    kUsage);
