@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +17,8 @@
 #include "library/mover.h"
 #include "platform/files.h"
 #include "window/prompts.h"
+#include "window/qt_text.h"
+#include "window/wait_cursor.h"
 
 namespace sorrelwright {
 
@@ -32,19 +33,6 @@ QFont ArialPixels(int pixels, bool bold = false) {
   font.setBold(bold);
   return font;
 }
-
-std::string PathBytes(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
-
-// The hourglass for as long as the object lives.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -153,16 +141,17 @@ void TfrmFileMover::SetMoveTypeIndex(int index) {
 
 void TfrmFileMover::edRootPathChange() {
   const QString root = edRootPath->text();
-  cbConfirm->setEnabled(!root.isEmpty() && platform::FolderExists(PathBytes(root)));
+  cbConfirm->setEnabled(!root.isEmpty() && platform::FolderExists(PathFromQString(root)));
 }
 
 void TfrmFileMover::btnSelectFolderClick() {
   const QString current = edRootPath->text();
-  const bool currentExists = !current.isEmpty() && platform::FolderExists(PathBytes(current));
+  const bool currentExists = !current.isEmpty() && platform::FolderExists(PathFromQString(current));
   const QString start = currentExists ? current : QDir::homePath();
   QString chosen = FPrompts.ChooseFolder(this, "Root Location to move files to", "/", start);
   if (chosen.isEmpty()) chosen = current;  // cancelled: the dialog leaves the previous root
-  if (!chosen.isEmpty() && platform::FolderExists(PathBytes(chosen))) edRootPath->setText(chosen);
+  if (!chosen.isEmpty() && platform::FolderExists(PathFromQString(chosen)))
+    edRootPath->setText(chosen);
 }
 
 void TfrmFileMover::cbConfirmClick() {
@@ -203,15 +192,14 @@ void TfrmFileMover::MoveAllFiles() {
   FLines.clear();
 
   TMoveSettings settings;
-  settings.Root = PathBytes(edRootPath->text());
+  settings.Root = PathFromQString(edRootPath->text());
   settings.Layout = MoveTypeIndex() == 0 ? TMoveLayout::GenreArtistAlbum : TMoveLayout::ArtistAlbum;
   settings.MinFilesInFolder = edMinFilesInFolder->value();
   const TMovePlan plan = PlanMoves(items, settings);
 
   TMoveCallbacks callbacks;
   callbacks.ArtistChanged = [this](std::string_view artist) {
-    lbCurrentArtist->setText(
-        QString::fromUtf8(artist.data(), static_cast<qsizetype>(artist.size())));
+    lbCurrentArtist->setText(ToQString(artist));
     QCoreApplication::processEvents();
   };
   callbacks.Progress = [this](std::size_t done) {
@@ -219,7 +207,7 @@ void TfrmFileMover::MoveAllFiles() {
         static_cast<int>(std::min<std::size_t>(done, static_cast<std::size_t>(pbMain->maximum()))));
   };
   callbacks.Failed = [this](const TMoveError& error) {
-    FPrompts.ShowError(this, QString::fromUtf8(MoveErrorMessage(error)));
+    FPrompts.ShowError(this, ToQString(MoveErrorMessage(error)));
   };
   PerformMoves(plan, callbacks);
   pbMain->setValue(pbMain->maximum());

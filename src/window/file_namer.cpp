@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "library/naming.h"
+#include "window/qt_text.h"
 
 namespace sorrelwright {
 
@@ -84,7 +85,7 @@ bool TfrmFileNamer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmFileNamer::edNamingChange(const QString& text) {
-  lbFileName->setText(QString::fromStdString(PreviewFileName(text.toStdString())));
+  lbFileName->setText(ToQString(PreviewFileName(ToStdString(text))));
   lbFileName->adjustSize();
 }
 
