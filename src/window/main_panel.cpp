@@ -127,9 +127,7 @@ void TfrmMain::FillPanel() {
 // accelerator mark, and the value itself travels in the item's data.
 void TfrmMain::RebuildValueMenu(QAction* parent, const std::vector<std::string>& values) {
   QMenu* menu = parent->menu();
-  const QList<QAction*> old = menu->actions();
-  menu->clear();
-  qDeleteAll(old);
+  menu->clear();  // deletes the items the menu owns
   for (const std::string& value : values) {
     const QString text = ToQString(value);
     QAction* item = menu->addAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));

@@ -20,7 +20,13 @@ namespace sorrelwright::test {
 
 // The ID3v2.3 frames to write; an empty value writes no frame.
 struct TTagFields {
-  std::string Artist, Title, Album, Track, Year, Genre, Comment;
+  std::string Artist{};
+  std::string Title{};
+  std::string Album{};
+  std::string Track{};
+  std::string Year{};
+  std::string Genre{};
+  std::string Comment{};
 };
 
 inline std::string TagBytes(const TTagFields& fields) {
