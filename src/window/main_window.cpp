@@ -51,6 +51,7 @@ TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
   BuildWindowControls();
   BuildPanel();
   BuildListMenu();
+  ConnectOrganiser();
   qApp->installEventFilter(this);
   FormCreate();
 }

@@ -101,6 +101,13 @@ class TfrmMain : public QWidget {
   std::string BuildTargetName(std::string_view pattern, const std::string& currentPath) const;
   void UpdateNewFileName();
 
+  // Saving, the naming dialog and the mover (main_organiser.cpp).
+  void btnSaveClick();
+  void Save1Click();
+  void lbNewFileNameMouseEnter();
+  void lbNewFileNameMouseLeave();
+  void lbNewFileNameClick();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -116,6 +123,7 @@ class TfrmMain : public QWidget {
   void BuildValueMenu();
   void ConnectPanel();
   void ArrangePanel();
+  void ConnectOrganiser();
 
   void SetAppTitle(const QString& title);
   void StartFinder(const std::string& startFolder);
