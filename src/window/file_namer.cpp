@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 
 #include "library/naming.h"
 #include "window/qt_text.h"
@@ -64,6 +65,9 @@ TfrmFileNamer::TfrmFileNamer(QWidget* parent)
   Memo1->setGeometry(20, 85, 436, 64);
   Memo1->setReadOnly(true);
   Memo1->setFrameShape(QFrame::NoFrame);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->document()->setDocumentMargin(1);
   Memo1->setBackgroundRole(QPalette::Button);
   Memo1->viewport()->setBackgroundRole(QPalette::Button);
   Memo1->viewport()->setAutoFillBackground(true);
