@@ -3,11 +3,21 @@
 namespace sorrelwright::cli {
 
 int RunShow(const TArguments& arguments);
-extern const char kShowHelp[];
+int RunScan(const TArguments& arguments);
+int RunSave(const TArguments& arguments);
+int RunMove(const TArguments& arguments);
+extern const char* const kShowHelp;
+extern const char* const kScanHelp;
+extern const char* const kSaveHelp;
+extern const char* const kMoveHelp;
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"show", "print the tags and file-name fields of files as JSON lines", RunShow, kShowHelp},
+      {"scan", "search a folder or every fixed drive for MP3 files and print their list lines",
+       RunScan, kScanHelp},
+      {"save", "rename a file after its tag values and rewrite its tag", RunSave, kSaveHelp},
+      {"move", "move the listed files into Artist/Album folders under a root", RunMove, kMoveHelp},
   };
   return commands;
 }

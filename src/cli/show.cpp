@@ -9,7 +9,7 @@
 
 namespace sorrelwright::cli {
 
-extern const char kShowHelp[] =
+extern const char* const kShowHelp =
     "usage: sorrelwright-cli show [--] FILE...\n"
     "\n"
     "Prints, for each file, one line holding a JSON object with what the program reads from it:\n"

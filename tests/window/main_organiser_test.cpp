@@ -1,0 +1,206 @@
+// The main window's Save, its naming dialog behind the new-file-name label, and "Move Files".
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/faults.h"
+#include "platform/files.h"
+#include "window/file_mover.h"
+#include "window/file_namer.h"
+#include "window_harness.h"
+
+using namespace sorrelwright;
+using namespace sorrelwright::test;
+
+namespace {
+
+// Runs `act` on the modal dialog of type T once it is up. Events processed before the dialog
+// opens (the hourglass, the sort) just re-arm the check.
+template <class T, class Act>
+void WhenModal(Act act) {
+  QTimer::singleShot(0, [act] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      WhenModal<T>(act);
+      return;
+    }
+    act(*dialog);
+  });
+}
+
+TTagFields Song(std::string artist, std::string title, std::string track = "") {
+  TTagFields fields;
+  fields.Artist = std::move(artist);
+  fields.Title = std::move(title);
+  fields.Track = std::move(track);
+  return fields;
+}
+
+}  // namespace
+
+class MainOrganiserTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { FHarness = std::make_unique<TWindowHarness>(); }
+  void cleanup() {
+    platform::ClearFaults();
+    FHarness.reset();
+  }
+
+  void saveRenamesRewritesAndShowsTheNext() {
+    TfrmMain& window = *FHarness->Window;
+    const std::string first = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
+    const std::string second = FHarness->Add("b.mp3", Song("Ash", "Embers"));
+    FHarness->ShowFiles({first, second});
+    QCOMPARE(window.CurrentFile(), first);
+    window.edTrack_v2->setText("300");
+    window.edAlbum_v2->setText("  Shoreline ");
+    window.btnSave->click();
+
+    const std::string renamed = FHarness->Files / "Kestrel - 300 - Low Tide.mp3";
+    QVERIFY(platform::FileExists(renamed));
+    QVERIFY(!platform::FileExists(first));
+    TMP3File saved;
+    saved.Load(renamed);
+    QCOMPARE(saved.V2Tag.Album, std::string("Shoreline"));
+    QCOMPARE(int(saved.V2Tag.Track), 44);
+    QCOMPARE(saved.V2Tag.Comment, std::string("Sorrelwright"));
+    QCOMPARE(FHarness->Lines().size(), std::size_t{1});
+    QCOMPARE(window.CurrentFile(), second);
+    QVERIFY(FHarness->Prompts.Asked.size() == 1);  // the quick-load question only
+
+    window.cbRenameFile->setChecked(false);
+    window.btnSave->click();  // the last entry
+    QVERIFY(platform::FileExists(second));
+    QVERIFY(FHarness->Lines().empty());
+    QVERIFY(window.btnStart->isEnabled());
+    QVERIFY(window.panInfo->isHidden());
+  }
+
+  void failingRenameIsShownAndTheSaveGoesOn() {
+    TfrmMain& window = *FHarness->Window;
+    const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
+    FHarness->ShowFiles({file});
+    platform::FailNthCall(platform::TOperation::Rename, 1, EACCES);
+    window.btnSave->click();
+    platform::ClearFaults();
+    const QStringList errors = FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0], QString("Could not rename the file\r\n") +
+                            QString::fromStdString(
+                                std::make_error_code(std::errc::permission_denied).message()));
+    TMP3File saved;
+    saved.Load(file);
+    QCOMPARE(saved.V2Tag.Comment, std::string("Sorrelwright"));
+    QVERIFY(FHarness->Lines().empty());
+  }
+
+  void failingRewriteKeepsTheEntry() {
+    TfrmMain& window = *FHarness->Window;
+    const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
+    FHarness->ShowFiles({file});
+    window.cbRenameFile->setChecked(false);
+    platform::FailNthCall(platform::TOperation::Rename, 1, EIO);  // the rewrite's replace
+    window.btnSave->click();
+    platform::ClearFaults();
+    const QStringList errors = FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors[0].startsWith("Could not save IDv2 stuff to file\r\n"));
+    QCOMPARE(FHarness->Lines().size(), std::size_t{1});
+    QCOMPARE(window.CurrentFile(), file);
+  }
+
+  void saveWithoutAFileDoesNothing() {
+    TfrmMain& window = *FHarness->Window;
+    const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
+    FHarness->ShowFiles({file});
+    std::filesystem::remove(file);
+    window.btnSaveClick();
+    QCOMPARE(FHarness->Lines().size(), std::size_t{1});
+    QVERIFY(FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error).isEmpty());
+  }
+
+  void namingDialogOkChangesThePattern() {
+    TfrmMain& window = *FHarness->Window;
+    const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide", "7"));
+    FHarness->ShowFiles({file});
+    WhenModal<TfrmFileNamer>([](TfrmFileNamer& namer) {
+      QCOMPARE(namer.edNaming->text(), QString("%1 - %3 - %0"));
+      QCOMPARE(namer.lbFileName->text(), QString("Artist - 01 - Title.mp3"));
+      namer.edNaming->setText("%3 %0");
+      namer.BitBtn2->click();
+    });
+    window.lbNewFileNameClick();
+    QCOMPARE(window.NamingFormat, std::string("%3 %0"));
+    QCOMPARE(window.lbNewFileName->text(), QString("07 Low Tide.mp3"));
+
+    WhenModal<TfrmFileNamer>([](TfrmFileNamer& namer) {
+      namer.edNaming->setText("%0");
+      namer.BitBtn1->click();
+    });
+    window.lbNewFileNameClick();
+    QCOMPARE(window.NamingFormat, std::string("%3 %0"));
+    QCOMPARE(window.lbNewFileName->text(), QString("07 Low Tide.mp3"));
+  }
+
+  void labelLooksLikeALinkUnderTheMouse() {
+    TfrmMain& window = *FHarness->Window;
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(window.lbNewFileName, &enter);
+    QVERIFY(window.lbNewFileName->font().underline());
+    QCOMPARE(window.lbNewFileName->palette().color(QPalette::WindowText),
+             window.lbNewFileName->palette().color(QPalette::Link));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window.lbNewFileName, &leave);
+    QVERIFY(!window.lbNewFileName->font().underline());
+    QCOMPARE(window.lbNewFileName->palette().color(QPalette::WindowText),
+             window.panInfo->palette().color(QPalette::WindowText));
+  }
+
+  void moveFilesRunsTheMoverAndReturnsToTheStart() {
+    TfrmMain& window = *FHarness->Window;
+    TTempFolder root;
+    const std::string a = FHarness->Add("a.mp3", Song("Kestrel", "One"));
+    const std::string b = FHarness->Add("b.mp3", Song("Ash", "Two"));
+    FHarness->ShowFiles({a, b});
+    const std::string rootPath = root.Path();
+    WhenModal<TfrmFileMover>([rootPath](TfrmFileMover& mover) {
+      QCOMPARE(mover.FLines.size(), std::size_t{2});
+      mover.edMinFilesInFolder->setValue(1);
+      mover.edRootPath->setText(QString::fromStdString(rootPath));
+      mover.cbConfirm->click();
+      mover.btnMoveFiles->click();
+    });
+    window.Save1Click();
+    QVERIFY(platform::FileExists(root / "Kestrel/a.mp3"));
+    QVERIFY(platform::FileExists(root / "Ash/b.mp3"));
+    QVERIFY(!platform::FileExists(kListFileName));
+    QVERIFY(window.btnStart->isEnabled());
+  }
+
+  void closingTheMoverKeepsTheList() {
+    TfrmMain& window = *FHarness->Window;
+    const std::string a = FHarness->Add("a.mp3", Song("Kestrel", "One"));
+    FHarness->ShowFiles({a});
+    WhenModal<TfrmFileMover>([](TfrmFileMover& mover) { mover.reject(); });
+    window.Save1Click();
+    QVERIFY(platform::FileExists(a));
+    QVERIFY(platform::FileExists(kListFileName));
+    QCOMPARE(FHarness->Lines().size(), std::size_t{1});
+  }
+
+ private:
+  std::unique_ptr<TWindowHarness> FHarness;
+};
+
+QTEST_MAIN(MainOrganiserTest)
+#include "main_organiser_test.moc"
