@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build run test package bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -19,6 +19,9 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --timeout 600
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	@rm -rf $(BUILD)

@@ -9,7 +9,7 @@ packages=(
   xvfb xauth fonts-liberation x11-apps imagemagick
   python3 python3-mutagen
   clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file time
+  desktop-file-utils appstream dpkg-dev file time librsvg2-bin groff-base
 )
 
 missing=()

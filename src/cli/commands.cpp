@@ -2,14 +2,25 @@
 
 namespace sorrelwright::cli {
 
+int RunShow(const TArguments& arguments);
+extern const char kShowHelp[];
 int RunScan(const TArguments& arguments);
+extern const char kScanHelp[];
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"scan", "search a folder or every fixed drive for MP3 files and print their list lines",
-       RunScan},
+       RunScan, kScanHelp},
+      {"show", "print the tags and file-name fields of files as JSON lines", RunShow, kShowHelp},
   };
   return commands;
+}
+
+const TCommand* FindCommand(std::string_view name) {
+  for (const auto& command : Commands()) {
+    if (name == command.Name) return &command;
+  }
+  return nullptr;
 }
 
 }  // namespace sorrelwright::cli

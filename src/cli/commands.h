@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorrelwright::cli {
@@ -13,9 +14,16 @@ struct TCommand {
   const char* Name;
   const char* Summary;
   int (*Run)(const TArguments& arguments);
+  // What 'sorrelwright-cli NAME --help' prints, and the command's section of the manual page: a
+  // usage line, a blank line, then what the command does, its options and its output. Plain text,
+  // lines shorter than 80 columns, ending in a newline.
+  const char* Help = nullptr;
 };
 
 // Every subcommand, in the order the help lists them.
 const std::vector<TCommand>& Commands();
+
+// The subcommand called NAME, or nullptr.
+const TCommand* FindCommand(std::string_view name);
 
 }  // namespace sorrelwright::cli

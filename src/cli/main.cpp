@@ -3,22 +3,25 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/usage.h"
 
 namespace {
 
-using sorrelwright::cli::Commands;
+using sorrelwright::cli::TArguments;
 
-void PrintUsage(std::FILE* to) {
-  std::fprintf(to, "usage: sorrelwright-cli COMMAND [ARGUMENTS...]\n\ncommands:\n");
-  for (const auto& command : Commands()) std::fprintf(to, "  %-8s %s\n", command.Name, command.Summary);
-  std::fprintf(to,
-               "\n'sorrelwright-cli COMMAND --help' describes a command.\n"
-               "exit status: 0 success, 1 a failure on some input, 2 a usage error\n");
+// A --help among a command's options (a "--" ends them, so a file may be called --help).
+bool AsksForHelp(const TArguments& arguments) {
+  for (const auto& argument : arguments) {
+    if (argument == "--") return false;
+    if (argument == "--help") return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace sorrelwright::cli;
   if (argc < 2) {
     PrintUsage(stderr);
     return 2;
@@ -32,10 +35,20 @@ int main(int argc, char** argv) {
     std::printf("sorrelwright-cli %s\n", SW_VERSION);
     return 0;
   }
-  for (const auto& command : Commands()) {
-    if (name == command.Name) return command.Run({argv + 2, argv + argc});
+  if (name == "--man") {  // not listed: the build writes the manual page with it
+    PrintManPage(stdout);
+    return 0;
   }
-  std::fprintf(stderr, "sorrelwright-cli: unknown command '%s'\n", name.c_str());
-  PrintUsage(stderr);
-  return 2;
+  const TCommand* command = FindCommand(name);
+  if (command == nullptr) {
+    std::fprintf(stderr, "sorrelwright-cli: unknown command '%s'\n", name.c_str());
+    PrintUsage(stderr);
+    return 2;
+  }
+  const TArguments arguments(argv + 2, argv + argc);
+  if (command->Help != nullptr && AsksForHelp(arguments)) {
+    std::fputs(command->Help, stdout);
+    return 0;
+  }
+  return command->Run(arguments);
 }

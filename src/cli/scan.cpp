@@ -18,38 +18,31 @@
 
 namespace sorrelwright::cli {
 
+extern const char kScanHelp[] =
+    "usage: sorrelwright-cli scan [FOLDER] [--save] [--format lines|json]\n"
+    "\n"
+    "Searches FOLDER, or every fixed drive without one, for \"*.mp3\" files in any\n"
+    "letter case and prints one list line per file, in the order found: depth\n"
+    "first, each folder's files before its sub-folders, names sorted ignoring\n"
+    "case. Hidden folders, links to folders and other file systems are not entered.\n"
+    "\n"
+    "  --save          also write the lines to LIST.LIST in the working folder,\n"
+    "                  when the search ran to its end and found a file\n"
+    "  --format lines  the list lines as they are: the path and the fields\n"
+    "                  artist, title, album, genre and track, each after one of\n"
+    "                  the bytes 0x01 to 0x05 (the default)\n"
+    "  --format json   one JSON object a line with the decoded fields FileName,\n"
+    "                  Artist, Title, Album, Genre and Track\n"
+    "\n"
+    "On a terminal, stderr shows the count and the last folder while it runs.\n"
+    "Ctrl-C stops the search after the folder it is in and prints what it found.\n"
+    "exit status: 0 done, 1 no such folder or LIST.LIST not written, 2 a usage\n"
+    "error, 130 stopped by Ctrl-C\n";
+
 namespace {
 
 constexpr const char* kMask = "*.mp3";
 constexpr int kInterrupted = 130;  // the shell's status for an end by Ctrl-C
-
-const char kHelp[] =
-    "usage: sorrelwright-cli scan [FOLDER] [--save] [--format lines|json]\n"
-    "\n"
-    "Searches FOLDER, or every fixed drive without one, for \"*.mp3\" files "
-    "(any letter case)\n"
-    "and prints one list line per file, in the order found: folders depth "
-    "first, each\n"
-    "folder's files before its sub-folders, names sorted ignoring case. Hidden "
-    "folders,\n"
-    "links to folders and other file systems are not entered.\n"
-    "\n"
-    "  --save             also write the lines to LIST.LIST in the working "
-    "folder, when the\n"
-    "                     search ran to its end and found at least one file\n"
-    "  --format lines     the list lines as they are: path and fields joined "
-    "by the bytes\n"
-    "                     0x01 to 0x05 (the default)\n"
-    "  --format json      one JSON object per line with the decoded fields\n"
-    "  --help             this text\n"
-    "\n"
-    "While it runs, the count and the last folder are shown on stderr when it "
-    "is a terminal.\n"
-    "Ctrl-C stops the search after the folder it is in and prints what was "
-    "found so far.\n"
-    "exit status: 0 done, 1 the folder does not exist or LIST.LIST cannot be "
-    "written,\n"
-    "2 usage error, 130 stopped by Ctrl-C\n";
 
 struct TScanOptions {
   std::string Folder;
@@ -160,7 +153,7 @@ int RunScan(const TArguments& arguments) {
   TScanOptions options;
   if (const int status = ParseOptions(arguments, options); status != 0) {
     if (status > 0) return status;
-    std::fputs(kHelp, stdout);
+    std::fputs(kScanHelp, stdout);
     return 0;
   }
   if (options.HasFolder) {
