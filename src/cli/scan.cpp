@@ -1,5 +1,4 @@
-// sorrelwright-cli scan: the background search of the window, run from the
-// command line.
+// sorrelwright-cli scan: the background search of the window, run from the command line.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -65,8 +64,7 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// 0 with the options filled, or the exit status of a usage error (-1 for
-// --help).
+// 0 with the options filled, or the exit status of a usage error (-1 for --help).
 int ParseOptions(const TArguments& arguments, TScanOptions& options) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -103,14 +101,12 @@ int ParseOptions(const TArguments& arguments, TScanOptions& options) {
 
 void ShowProgress(const TFileFinder& finder) {
   const std::string folder = finder.LastFolderCopy();
-  // Clears the line, then shows the count and the folder, which may be long;
-  // the terminal cuts it.
+  // Clears the line, then shows the count and the folder, which may be long; the terminal cuts it.
   std::fprintf(stderr, "\r\x1b[KFound... %d  %s", finder.FoundCount(), folder.c_str());
   std::fflush(stderr);
 }
 
-// Waits for the search to end, showing its progress at most ten times a second
-// on a terminal.
+// Waits for the search to end, showing its progress at most ten times a second on a terminal.
 void Follow(TFileFinder& finder) {
   if (!::isatty(STDERR_FILENO)) {
     finder.Wait();
@@ -186,8 +182,7 @@ int RunScan(const TArguments& arguments) {
   const std::vector<std::string> lines = finder.Results();
   PrintLines(lines, options.Json);
   if (gInterrupted.load()) return kInterrupted;
-  // As in the window, only a finished search with at least one line replaces
-  // the saved list.
+  // As in the window, only a finished search with at least one line replaces the saved list.
   if (options.Save && !lines.empty()) {
     if (const auto error = SaveListFile(kListFileName, lines)) {
       std::fprintf(stderr, "sorrelwright-cli scan: cannot write %s: %s\n", kListFileName,
