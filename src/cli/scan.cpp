@@ -1,5 +1,4 @@
-// sorrelwright-cli scan: the background search of the window, run from the
-// command line.
+// sorrelwright-cli scan: the background search of the window, run from the command line.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,38 +17,31 @@
 
 namespace sorrelwright::cli {
 
+extern const char* const kScanHelp =
+    "usage: sorrelwright-cli scan [FOLDER] [--save] [--format lines|json]\n"
+    "\n"
+    "Searches FOLDER, or every fixed drive without one, for \"*.mp3\" files in any\n"
+    "letter case and prints one list line per file, in the order found: depth\n"
+    "first, each folder's files before its sub-folders, names sorted ignoring\n"
+    "case. Hidden folders, links to folders and other file systems are not entered.\n"
+    "\n"
+    "  --save          also write the lines to LIST.LIST in the working folder,\n"
+    "                  when the search ran to its end and found a file\n"
+    "  --format lines  the list lines as they are: the path and the fields\n"
+    "                  artist, title, album, genre and track, each after one of\n"
+    "                  the bytes 0x01 to 0x05 (the default)\n"
+    "  --format json   one JSON object a line with the decoded fields FileName,\n"
+    "                  Artist, Title, Album, Genre and Track\n"
+    "\n"
+    "On a terminal, stderr shows the count and the last folder while it runs.\n"
+    "Ctrl-C stops the search after the folder it is in and prints what it found.\n"
+    "exit status: 0 done, 1 no such folder or LIST.LIST not written, 2 a usage\n"
+    "error, 130 stopped by Ctrl-C\n";
+
 namespace {
 
 constexpr const char* kMask = "*.mp3";
 constexpr int kInterrupted = 130;  // the shell's status for an end by Ctrl-C
-
-const char kHelp[] =
-    "usage: sorrelwright-cli scan [FOLDER] [--save] [--format lines|json]\n"
-    "\n"
-    "Searches FOLDER, or every fixed drive without one, for \"*.mp3\" files "
-    "(any letter case)\n"
-    "and prints one list line per file, in the order found: folders depth "
-    "first, each\n"
-    "folder's files before its sub-folders, names sorted ignoring case. Hidden "
-    "folders,\n"
-    "links to folders and other file systems are not entered.\n"
-    "\n"
-    "  --save             also write the lines to LIST.LIST in the working "
-    "folder, when the\n"
-    "                     search ran to its end and found at least one file\n"
-    "  --format lines     the list lines as they are: path and fields joined "
-    "by the bytes\n"
-    "                     0x01 to 0x05 (the default)\n"
-    "  --format json      one JSON object per line with the decoded fields\n"
-    "  --help             this text\n"
-    "\n"
-    "While it runs, the count and the last folder are shown on stderr when it "
-    "is a terminal.\n"
-    "Ctrl-C stops the search after the folder it is in and prints what was "
-    "found so far.\n"
-    "exit status: 0 done, 1 the folder does not exist or LIST.LIST cannot be "
-    "written,\n"
-    "2 usage error, 130 stopped by Ctrl-C\n";
 
 struct TScanOptions {
   std::string Folder;
@@ -72,8 +64,7 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// 0 with the options filled, or the exit status of a usage error (-1 for
-// --help).
+// 0 with the options filled, or the exit status of a usage error (-1 for --help).
 int ParseOptions(const TArguments& arguments, TScanOptions& options) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -108,14 +99,12 @@ int ParseOptions(const TArguments& arguments, TScanOptions& options) {
 
 void ShowProgress(const TFileFinder& finder) {
   const std::string folder = finder.LastFolderCopy();
-  // Clears the line, then shows the count and the folder, which may be long;
-  // the terminal cuts it.
+  // Clears the line, then shows the count and the folder, which may be long; the terminal cuts it.
   std::fprintf(stderr, "\r\x1b[KFound... %d  %s", finder.FoundCount(), folder.c_str());
   std::fflush(stderr);
 }
 
-// Waits for the search to end, showing its progress at most ten times a second
-// on a terminal.
+// Waits for the search to end, showing its progress at most ten times a second on a terminal.
 void Follow(TFileFinder& finder) {
   if (!::isatty(STDERR_FILENO)) {
     finder.Wait();
@@ -154,8 +143,6 @@ void PrintLines(const std::vector<std::string>& lines, bool json) {
 
 }  // namespace
 
-extern const char* const kScanHelp = kHelp;
-
 int RunScan(const TArguments& arguments) {
   TScanOptions options;
   if (const int status = ParseOptions(arguments, options); status != 0) return status;
@@ -189,8 +176,7 @@ int RunScan(const TArguments& arguments) {
   const std::vector<std::string> lines = finder.Results();
   PrintLines(lines, options.Json);
   if (gInterrupted.load()) return kInterrupted;
-  // As in the window, only a finished search with at least one line replaces
-  // the saved list.
+  // As in the window, only a finished search with at least one line replaces the saved list.
   if (options.Save && !lines.empty()) {
     if (const auto error = SaveListFile(kListFileName, lines)) {
       std::fprintf(stderr, "sorrelwright-cli scan: cannot write %s: %s\n", kListFileName,
