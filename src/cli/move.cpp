@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "library/list_line.h"
+#include "library/list_order.h"
 #include "library/mover.h"
 #include "platform/files.h"
 #include "text/text.h"
@@ -18,7 +19,8 @@ constexpr const char* kMoveUsage =
     "[--dry-run]\n"
     "\n"
     "Moves every file of the list into DIR/Artist/Album (or DIR/Genre/Artist/Album with\n"
-    "--layout genre). Runs of consecutive entries of one artist form a group; a group of fewer\n"
+    "--layout genre). The list is sorted first by artist, album, track and title, as the window\n"
+    "sorts it. Runs of consecutive entries of one artist form a group; a group of fewer\n"
     "than N entries (default 3) goes into the folder 'Other'. A taken name gets ' (n)' before its\n"
     "extension; no file is ever replaced.\n"
     "\n"
@@ -99,6 +101,7 @@ int RunMove(const TArguments& arguments) {
     PrintError("move", "cannot read '" + listPath + "': " + error.message());
     return 1;
   }
+  SortListLines(lines);
   std::vector<TListItem> items;
   items.reserve(lines.size());
   for (const std::string& line : lines) items.push_back(DecodeListLine(line));

@@ -1,6 +1,8 @@
 #include "fixtures.h"
 
 #include <stdlib.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,15 +121,14 @@ std::string Audio(std::size_t size, char seed) {
 }
 
 #ifdef SW_CLI_PATH  // only the library tests know where the program is
-TRunResult RunCli(const std::vector<std::string>& arguments) {
+TRunResult RunCli(const std::vector<std::string>& arguments, const TRunOptions& options) {
   // Output goes to files, so that a long output cannot block the child on a full pipe.
-  TTempFolder folder;
-  const std::string outPath = folder / "out", errPath = folder / "err";
+  TTempFolder scratch;
+  const std::string outPath = scratch / "out", errPath = scratch / "err";
+  std::vector<std::string> words = {SW_CLI_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  std::string program = SW_CLI_PATH;
-  argv.push_back(program.data());
-  std::vector<std::string> copies(arguments);
-  for (std::string& argument : copies) argv.push_back(argument.data());
+  for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   // Unwritten output of this process would otherwise be written a second time by the child.
   std::fflush(stdout);
@@ -135,8 +136,19 @@ TRunResult RunCli(const std::vector<std::string>& arguments) {
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
-      _exit(127);
+    // Only async-signal-safe calls between fork and exec.
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (!options.WorkingFolder.empty() && chdir(options.WorkingFolder.c_str()) != 0) _exit(126);
+    if (options.InterruptFirst) {
+      // A blocked SIGINT stays pending across exec, until the program takes it over.
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, SIGINT);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      raise(SIGINT);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -145,7 +157,7 @@ TRunResult RunCli(const std::vector<std::string>& arguments) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
   TRunResult result;
-  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.Out = ReadFileBytes(outPath);
   result.Err = ReadFileBytes(errPath);
   return result;

@@ -58,12 +58,16 @@ std::string Trailer(const TTrailerFields& fields);
 std::string Audio(std::size_t size, char seed = 'a');
 
 struct TRunResult {
-  int ExitCode = -1;  // -1 when the program did not end normally
+  int ExitCode = -1;
   std::string Out;
   std::string Err;
 };
-// Runs sorrelwright-cli with the arguments (no shell) and collects its output and exit status.
-// Defined for the library tests only.
-TRunResult RunCli(const std::vector<std::string>& arguments);
+struct TRunOptions {
+  std::string WorkingFolder;    // empty: this process's
+  bool InterruptFirst = false;  // Ctrl-C arrives before the program can look at it
+};
+// Runs sorrelwright-cli with the arguments (no shell) and collects its output and exit status
+// (128 + the signal when a signal ended it). Defined for the library tests only.
+TRunResult RunCli(const std::vector<std::string>& arguments, const TRunOptions& options = {});
 
 }  // namespace sorrelwright::test
