@@ -50,9 +50,21 @@ std::string TextFrame(const char* id, const std::string& text) {
 // but a telling file name, one saved before.
 void MakeMusic(const test::TTempFolder& folder) {
   const std::vector<TAlbum> albums = {
-      {"Kestrel", "Shoreline", "Pop", "1999", {"Low Tide", "Salt Marsh", "Sandpiper", "Breakwater", "Undertow"}},
-      {"Heron Quartet", "Estuary", "Jazz", "2004", {"Grey Water", "Reed Bed", "Slow Current", "Mudflat"}},
-      {"The Wadersmiths", "Northern Lights", "Rock", "2011", {"Aurora", "Frost Line", "Polar Night", "Ice Road", "Solstice"}},
+      {"Kestrel",
+       "Shoreline",
+       "Pop",
+       "1999",
+       {"Low Tide", "Salt Marsh", "Sandpiper", "Breakwater", "Undertow"}},
+      {"Heron Quartet",
+       "Estuary",
+       "Jazz",
+       "2004",
+       {"Grey Water", "Reed Bed", "Slow Current", "Mudflat"}},
+      {"The Wadersmiths",
+       "Northern Lights",
+       "Rock",
+       "2011",
+       {"Aurora", "Frost Line", "Polar Night", "Ice Road", "Solstice"}},
       {"Marsh Harrier", "Fieldwork", "Folk", "1987", {"Barley", "Hedgerow", "Plough Song"}},
   };
   int number = 0;
@@ -61,10 +73,12 @@ void MakeMusic(const test::TTempFolder& folder) {
     for (const char* title : album.Titles) {
       ++track;
       std::string frames = TextFrame("TIT2", title) + TextFrame("TPE1", album.Artist) +
-                           TextFrame("TALB", album.Album) + TextFrame("TRCK", std::to_string(track)) +
+                           TextFrame("TALB", album.Album) +
+                           TextFrame("TRCK", std::to_string(track)) +
                            TextFrame("TYER", album.Year) + TextFrame("TCON", album.Genre);
       if (++number % 7 == 0) {
-        frames += test::Frame23("COMM", std::string(1, '\0') + "eng" + std::string(1, '\0') + "Sorrelwright");
+        frames += test::Frame23(
+            "COMM", std::string(1, '\0') + "eng" + std::string(1, '\0') + "Sorrelwright");
       }
       test::TTrailerFields v1;
       v1.Artist = album.Artist;
@@ -77,13 +91,15 @@ void MakeMusic(const test::TTempFolder& folder) {
       std::string name = (track < 10 ? "0" : "") + std::to_string(track) + " - " + album.Artist +
                          " - " + title + ".mp3";
       for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      test::WriteFileBytes(folder / name, test::Tag(3, frames, 64) + test::Audio(4096) +
-                                              (number % 3 == 0 ? test::Trailer(v1) : std::string()));
+      test::WriteFileBytes(folder / name,
+                           test::Tag(3, frames, 64) + test::Audio(4096) +
+                               (number % 3 == 0 ? test::Trailer(v1) : std::string()));
     }
   }
-  const char* const loose[] = {"Plover - 03 - Shingle Beach.mp3", "Curlew - Evening Call.mp3",
-                               "05 - Dunlin - Flock.mp3", "[Coastal Birds] Oystercatcher - Piping.mp3",
-                               "Turnstone - Pebbles.mp3", "Avocet - 11 - Lagoon.mp3"};
+  const char* const loose[] = {
+      "Plover - 03 - Shingle Beach.mp3", "Curlew - Evening Call.mp3",
+      "05 - Dunlin - Flock.mp3",         "[Coastal Birds] Oystercatcher - Piping.mp3",
+      "Turnstone - Pebbles.mp3",         "Avocet - 11 - Lagoon.mp3"};
   for (const char* name : loose) test::WriteFileBytes(folder / name, test::Audio(2048));
   test::TTrailerFields old;
   old.Artist = "Redshank";

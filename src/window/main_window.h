@@ -1,8 +1,8 @@
 // TfrmMain: the main window. It starts small with the Start button and two progress lines,
 // searches in the background while its timer shows the progress, and then shows the file list
 // above the tag editing panel. The behaviour is split by concern over main_window.cpp (states,
-// search, keys), main_list.cpp (list commands), main_panel.cpp (the editing panel) and
-// main_panel_build.cpp (the panel's controls).
+// search, keys), main_list.cpp (list commands), main_panel.cpp (the editing panel),
+// main_panel_build.cpp (the panel's controls) and main_save.cpp (saving, naming dialog, mover).
 #pragma once
 
 #include <QWidget>
@@ -97,6 +97,13 @@ class TfrmMain : public QWidget {
   void btnCopyAllFromV1Click();
   void btnCopyAllFromFileClick();
 
+  // Saving, the naming dialog and the mover.
+  void btnSaveClick();
+  void lbNewFileNameMouseEnter();
+  void lbNewFileNameMouseLeave();
+  void lbNewFileNameClick();
+  void Save1Click();
+
   // Naming.
   std::string BuildTargetName(std::string_view pattern, const std::string& currentPath) const;
   void UpdateNewFileName();
@@ -116,6 +123,7 @@ class TfrmMain : public QWidget {
   void BuildValueMenu();
   void ConnectPanel();
   void ArrangePanel();
+  bool NewFileNameEvent(QEvent* event);
 
   void SetAppTitle(const QString& title);
   void StartFinder(const std::string& startFolder);

@@ -32,16 +32,30 @@ class FileListViewTest : public QObject {
     QTest::addColumn<QString>("genre");
     const auto row = [](const char* name, const char* artist, const char* title, const char* album,
                         const char* genre, const char* track) -> QTestData& {
-      return QTest::newRow(name) << QString::fromStdString(LineWith("/m/a.mp3", artist, title, album, genre, track));
+      return QTest::newRow(name) << QString::fromStdString(
+                 LineWith("/m/a.mp3", artist, title, album, genre, track));
     };
-    row("all", "Kestrel", "Low Tide", "Shoreline", "Pop", "7")
-        << "Kestrel - Low Tide" << "(07) Shoreline" << "Pop";
-    row("blank title", "Kestrel", "  ", "", "", "") << "Kestrel" << "" << "";
-    row("no artist", "", "Low Tide", "", "", "") << " - Low Tide" << "" << "";
-    row("untrimmed", " K ", "T ", " S", " G", "12") << " K  - T " << "(12)  S" << " G";
-    row("track 0", "K", "", "Shoreline", "", "0") << "K" << "Shoreline" << "";
-    row("track letters", "K", "", "Shoreline", "", "x") << "K" << "Shoreline" << "";
-    row("blank genre and album", "K", "", " ", "   ", "3") << "K" << "" << "";
+    row("all", "Kestrel", "Low Tide", "Shoreline", "Pop", "7") << "Kestrel - Low Tide"
+                                                               << "(07) Shoreline"
+                                                               << "Pop";
+    row("blank title", "Kestrel", "  ", "", "", "") << "Kestrel"
+                                                    << ""
+                                                    << "";
+    row("no artist", "", "Low Tide", "", "", "") << " - Low Tide"
+                                                 << ""
+                                                 << "";
+    row("untrimmed", " K ", "T ", " S", " G", "12") << " K  - T "
+                                                    << "(12)  S"
+                                                    << " G";
+    row("track 0", "K", "", "Shoreline", "", "0") << "K"
+                                                  << "Shoreline"
+                                                  << "";
+    row("track letters", "K", "", "Shoreline", "", "x") << "K"
+                                                        << "Shoreline"
+                                                        << "";
+    row("blank genre and album", "K", "", " ", "   ", "3") << "K"
+                                                           << ""
+                                                           << "";
   }
   void rowTexts() {
     QFETCH(QString, line);
@@ -82,7 +96,8 @@ class FileListViewTest : public QObject {
     const std::string path = folder / "a.mp3";
     WriteFileBytes(path, "x");
     const QImage image = PaintRow(LineWith(path, "K", "", "", "", ""), true);
-    QCOMPARE(image.pixelColor(kWidth - 1, 8), QPalette().color(QPalette::Active, QPalette::Highlight));
+    QCOMPARE(image.pixelColor(kWidth - 1, 8),
+             QPalette().color(QPalette::Active, QPalette::Highlight));
   }
 
   void rowsAreSixteenHigh() {

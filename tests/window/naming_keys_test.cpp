@@ -1,10 +1,10 @@
 // The new file name under the panel, and the window's Alt+comma and Alt+full stop keys.
 #include <QComboBox>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 
 #include "platform/files.h"
 #include "window_harness.h"
@@ -14,7 +14,8 @@ using namespace sorrelwright::test;
 
 namespace {
 
-const TTagFields kKestrel{.Artist = "Kestrel", .Title = "Low Tide", .Album = "Shoreline", .Track = "7"};
+const TTagFields kKestrel{
+    .Artist = "Kestrel", .Title = "Low Tide", .Album = "Shoreline", .Track = "7"};
 
 }  // namespace
 
@@ -46,11 +47,21 @@ class NamingKeysTest : public QObject {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name");
-    QTest::newRow("artist") << "edArtist_v2" << "Fire/Ice" << "Fire Ice - 07 - Low Tide.mp3";
-    QTest::newRow("title") << "edTitle_v2" << "What?" << "Kestrel - 07 - What.mp3";
-    QTest::newRow("track") << "edTrack_v2" << "12" << "Kestrel - 12 - Low Tide.mp3";
-    QTest::newRow("letters") << "edTrack_v2" << "x" << "Kestrel - 00 - Low Tide.mp3";
-    QTest::newRow("title placeholder") << "edTitle_v2" << "100%1" << "Kestrel - 07 - 100Kestrel.mp3";
+    QTest::newRow("artist") << "edArtist_v2"
+                            << "Fire/Ice"
+                            << "Fire Ice - 07 - Low Tide.mp3";
+    QTest::newRow("title") << "edTitle_v2"
+                           << "What?"
+                           << "Kestrel - 07 - What.mp3";
+    QTest::newRow("track") << "edTrack_v2"
+                           << "12"
+                           << "Kestrel - 12 - Low Tide.mp3";
+    QTest::newRow("letters") << "edTrack_v2"
+                             << "x"
+                             << "Kestrel - 00 - Low Tide.mp3";
+    QTest::newRow("title placeholder") << "edTitle_v2"
+                                       << "100%1"
+                                       << "Kestrel - 07 - 100Kestrel.mp3";
   }
   void everyEditRefreshesTheName() {
     QFETCH(QString, box);
@@ -67,7 +78,8 @@ class NamingKeysTest : public QObject {
     w.NamingFormat = "%3 %0 [%2]";
     w.cbGenre_v2->setEditText("Jazz");
     QCOMPARE(w.lbNewFileName->text(), QStringLiteral("07 Low Tide [Shoreline].mp3"));
-    QCOMPARE(w.BuildTargetName(w.NamingFormat, w.CurrentFile()), H->Files / "07 Low Tide [Shoreline].mp3");
+    QCOMPARE(w.BuildTargetName(w.NamingFormat, w.CurrentFile()),
+             H->Files / "07 Low Tide [Shoreline].mp3");
   }
 
   void movedFileIsReported() {
@@ -82,8 +94,10 @@ class NamingKeysTest : public QObject {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("artist");
     QTest::addColumn<QString>("year");
-    QTest::newRow("comma") << int(Qt::Key_Comma) << "Wader" << "1999";
-    QTest::newRow("period") << int(Qt::Key_Period) << "Heron" << "2001";
+    QTest::newRow("comma") << int(Qt::Key_Comma) << "Wader"
+                           << "1999";
+    QTest::newRow("period") << int(Qt::Key_Period) << "Heron"
+                            << "2001";
   }
   // The key goes on to the focused box as usual.
   void altKeysCopyAllFields() {

@@ -95,7 +95,8 @@ class PromptsTest : public QObject {
       chooser->selectFile(music);
       QMetaObject::invokeMethod(chooser, "accept");
     });
-    QCOMPARE(prompts.ChooseFolder(nullptr, QStringLiteral("Select a start point"), QStringLiteral("/"), start),
+    QCOMPARE(prompts.ChooseFolder(nullptr, QStringLiteral("Select a start point"),
+                                  QStringLiteral("/"), start),
              music);
     QCOMPARE(title, QStringLiteral("Select a start point"));
     QCOMPARE(opened, start);
@@ -105,8 +106,8 @@ class PromptsTest : public QObject {
   void folderChooserCancelledGivesNothing() {
     TDialogPrompts prompts;
     WhenModal([](QWidget* dialog) { qobject_cast<QFileDialog*>(dialog)->reject(); });
-    QCOMPARE(prompts.ChooseFolder(nullptr, QStringLiteral("Select a start point"), QStringLiteral("/"),
-                                  QDir::homePath()),
+    QCOMPARE(prompts.ChooseFolder(nullptr, QStringLiteral("Select a start point"),
+                                  QStringLiteral("/"), QDir::homePath()),
              QString());
   }
 };
