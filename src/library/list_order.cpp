@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "library/list_line.h"
+#include "library/save_track.h"
 
 namespace sorrelwright {
 
@@ -57,7 +58,7 @@ void SortListLines(std::vector<std::string>& lines) {
 }
 
 bool IsFixedTrack(const TMP3File& track) {
-  return track.V2Tag.HasTag && track.V2Tag.Comment.starts_with(kFixedMarker);
+  return track.V2Tag.HasTag && track.V2Tag.Comment.starts_with(kSavedMarker);
 }
 
 bool FilterDrops(TListFilter filter, const TMP3File& track) {

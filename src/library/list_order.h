@@ -9,9 +9,6 @@
 
 namespace sorrelwright {
 
-// The comment with which a saved file is marked; it counts only at the comment's first byte.
-inline constexpr std::string_view kFixedMarker = "Sorrelwright";
-
 // Orders two list lines by artist, album, track and title, each compared byte by byte as it
 // stands (untrimmed, case-sensitive, a prefix first). Negative, 0 or positive.
 int CompareListLines(std::string_view first, std::string_view second);
@@ -19,7 +16,8 @@ int CompareListLines(std::string_view first, std::string_view second);
 // compare equal keep their relative order.
 void SortListLines(std::vector<std::string>& lines);
 
-// The file was saved by this program: its ID3v2 tag exists and its comment begins with the marker.
+// The file was saved by this program: its ID3v2 tag exists and its comment begins with the
+// marker (kSavedMarker), compared at the comment's first byte.
 bool IsFixedTrack(const TMP3File& track);
 
 enum class TListFilter {

@@ -93,8 +93,9 @@ void TFileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->restore();
 }
 
-QSize TFileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {option.rect.width(), kRowHeight};
+// Rows ask for no width of their own: the list makes each as wide as its viewport.
+QSize TFileListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  return {1, kRowHeight};
 }
 
 }  // namespace sorrelwright

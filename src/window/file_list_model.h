@@ -33,9 +33,9 @@ class TFileListModel : public QAbstractListModel {
 
 // The three texts of a row, as drawn.
 struct TRowTexts {
-  QString Left;    // artist, and " - " and the title when the title is not blank
-  QString Genre;   // empty when blank
-  QString Album;   // "(track) album" when the track is above 0; empty when the album is blank
+  QString Left;   // artist, and " - " and the title when the title is not blank
+  QString Genre;  // empty when blank
+  QString Album;  // "(track) album" when the track is above 0; empty when the album is blank
 };
 TRowTexts RowTextsOf(const TListItem& item);
 

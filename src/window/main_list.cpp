@@ -32,8 +32,9 @@ void TfrmMain::BuildListMenu() {
     item->setObjectName(QLatin1String(name));
     return item;
   };
-  RemoveFilesallreadyfixed1 = addItem("RemoveFilesallreadyfixed1",
-                                      QStringLiteral("Remove Files all ready fixed by \"Sorrelwright\""));
+  RemoveFilesallreadyfixed1 =
+      addItem("RemoveFilesallreadyfixed1",
+              QStringLiteral("Remove Files all ready fixed by \"Sorrelwright\""));
   Keeponlyfilesthathasversion1ID3information1 =
       addItem("Keeponlyfilesthathasversion1ID3information1",
               QStringLiteral("Keep only files that has version 1 ID3 information"));
@@ -45,6 +46,7 @@ void TfrmMain::BuildListMenu() {
   connect(Keeponlyfilesthathasversion1ID3information1, &QAction::triggered, this,
           &TfrmMain::Keeponlyfilesthathasversion1ID3information1Click);
   connect(menuitemSort, &QAction::triggered, this, &TfrmMain::menuitemSortClick);
+  connect(Save1, &QAction::triggered, this, &TfrmMain::Save1Click);
   connect(lbFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
     popMenuFileList->popup(lbFiles->viewport()->mapToGlobal(position));
   });
@@ -58,7 +60,9 @@ void TfrmMain::menuitemSortClick() {
   SetListLines(std::move(lines));
 }
 
-void TfrmMain::RemoveFilesallreadyfixed1Click() { RunFilter(TListFilter::RemoveFixed); }
+void TfrmMain::RemoveFilesallreadyfixed1Click() {
+  RunFilter(TListFilter::RemoveFixed);
+}
 
 void TfrmMain::Keeponlyfilesthathasversion1ID3information1Click() {
   RunFilter(TListFilter::KeepVersion1);

@@ -25,12 +25,20 @@ namespace sorrelwright {
 
 namespace {
 
-QString Trimmed(const std::string& text) { return ToQString(Trim(text)); }
+QString Trimmed(const std::string& text) {
+  return ToQString(Trim(text));
+}
 
-void SetText(QLineEdit* edit, const QString& text) { edit->setText(text); }
-void SetText(QComboBox* combo, const QString& text) { combo->setEditText(text); }
+void SetText(QLineEdit* edit, const QString& text) {
+  edit->setText(text);
+}
+void SetText(QComboBox* combo, const QString& text) {
+  combo->setEditText(text);
+}
 
-bool IsBlankText(const QString& text) { return IsBlank(ToStdString(text)); }
+bool IsBlankText(const QString& text) {
+  return IsBlank(ToStdString(text));
+}
 
 }  // namespace
 
@@ -55,8 +63,10 @@ void TfrmMain::ConnectPanel() {
       {btnCopyAllFromV1, &TfrmMain::btnCopyAllFromV1Click},
       {btnCopyAllFromFile, &TfrmMain::btnCopyAllFromFileClick},
       {btnSkip, &TfrmMain::btnSkipClick},
+      {btnSave, &TfrmMain::btnSaveClick},
   };
-  for (const auto& [button, handler] : handlers) connect(button, &QAbstractButton::clicked, this, handler);
+  for (const auto& [button, handler] : handlers)
+    connect(button, &QAbstractButton::clicked, this, handler);
 }
 
 void TfrmMain::lbFilesClick() {
@@ -109,12 +119,15 @@ void TfrmMain::FillPanel() {
   SetText(edYear_File, Trimmed(info.Year));
   SetText(cbGenre_file, QString());
 
-  RebuildValueMenu(menuItemID3v1, {v1.Artist, v1.Title, v1.Album, std::to_string(v1.Track), v1.Year});
-  RebuildValueMenu(menuItemID3v2, {v2.Artist, v2.Title, v2.Album, std::to_string(v2.Track), v2.Year});
+  RebuildValueMenu(menuItemID3v1,
+                   {v1.Artist, v1.Title, v1.Album, std::to_string(v1.Track), v1.Year});
+  RebuildValueMenu(menuItemID3v2,
+                   {v2.Artist, v2.Title, v2.Album, std::to_string(v2.Track), v2.Year});
   RebuildValueMenu(menuItemFromFile,
                    {info.Artist, info.Title, info.Album, std::to_string(info.Track), info.Year});
 
-  lbNewFileName->setText(PathToQString(platform::FileNamePart(BuildTargetName(NamingFormat, FCurrentFile))));
+  lbNewFileName->setText(
+      PathToQString(platform::FileNamePart(BuildTargetName(NamingFormat, FCurrentFile))));
   if (IsFixedTrack(CurrentTrack)) {
     lbMessage->setText(QString::fromLatin1(kFixedMessage));
     QPalette red = lbMessage->palette();
@@ -136,7 +149,8 @@ void TfrmMain::RebuildValueMenu(QAction* parent, const std::vector<std::string>&
 }
 
 void TfrmMain::menuItemID3v1Click(QAction* item) {
-  if (item == nullptr || item == menuItemID3v1 || item == menuItemID3v2 || item == menuItemFromFile) {
+  if (item == nullptr || item == menuItemID3v1 || item == menuItemID3v2 ||
+      item == menuItemFromFile) {
     return;
   }
   QWidget* target = focusWidget();
@@ -153,9 +167,13 @@ void TfrmMain::menuItemID3v1Click(QAction* item) {
   }
 }
 
-void TfrmMain::cbInfo_v1Click() { gpID1->setEnabled(cbInfo_v1->isChecked()); }
+void TfrmMain::cbInfo_v1Click() {
+  gpID1->setEnabled(cbInfo_v1->isChecked());
+}
 
-void TfrmMain::cbInfo_fileClick() { gpIDFile->setEnabled(cbInfo_file->isChecked()); }
+void TfrmMain::cbInfo_fileClick() {
+  gpIDFile->setEnabled(cbInfo_file->isChecked());
+}
 
 void TfrmMain::SetTextRed(QLineEdit* edit, bool red) {
   if (!red) {
@@ -176,16 +194,36 @@ void TfrmMain::edArtist_v2Change() {
   btnSave->setEnabled(!noArtist && !noTitle);
 }
 
-void TfrmMain::btn_v1_ArtistClick() { edArtist_v2->setText(edArtist_v1->text()); }
-void TfrmMain::btn_v1_TitleClick() { edTitle_v2->setText(edTitle_v1->text()); }
-void TfrmMain::btn_v1_AlbumClick() { edAlbum_v2->setText(edAlbum_v1->text()); }
-void TfrmMain::btn_v1_TrackClick() { edTrack_v2->setText(edTrack_v1->text()); }
-void TfrmMain::btn_v1_YearClick() { edYear_v2->setText(edYear_v1->text()); }
-void TfrmMain::btn_v1_GenreClick() { cbGenre_v2->setEditText(cbGenre_v1->currentText()); }
-void TfrmMain::btn_file_ArtistClick() { edArtist_v2->setText(edArtist_file->text()); }
-void TfrmMain::btn_file_TitleClick() { edTitle_v2->setText(edTitle_file->text()); }
-void TfrmMain::btn_file_AlbumClick() { edAlbum_v2->setText(edAlbum_file->text()); }
-void TfrmMain::btn_file_TrackClick() { edTrack_v2->setText(edTrack_file->text()); }
+void TfrmMain::btn_v1_ArtistClick() {
+  edArtist_v2->setText(edArtist_v1->text());
+}
+void TfrmMain::btn_v1_TitleClick() {
+  edTitle_v2->setText(edTitle_v1->text());
+}
+void TfrmMain::btn_v1_AlbumClick() {
+  edAlbum_v2->setText(edAlbum_v1->text());
+}
+void TfrmMain::btn_v1_TrackClick() {
+  edTrack_v2->setText(edTrack_v1->text());
+}
+void TfrmMain::btn_v1_YearClick() {
+  edYear_v2->setText(edYear_v1->text());
+}
+void TfrmMain::btn_v1_GenreClick() {
+  cbGenre_v2->setEditText(cbGenre_v1->currentText());
+}
+void TfrmMain::btn_file_ArtistClick() {
+  edArtist_v2->setText(edArtist_file->text());
+}
+void TfrmMain::btn_file_TitleClick() {
+  edTitle_v2->setText(edTitle_file->text());
+}
+void TfrmMain::btn_file_AlbumClick() {
+  edAlbum_v2->setText(edAlbum_file->text());
+}
+void TfrmMain::btn_file_TrackClick() {
+  edTrack_v2->setText(edTrack_file->text());
+}
 
 // The handlers are called directly, so they act while their group is disabled.
 void TfrmMain::btnCopyAllFromV1Click() {
@@ -204,7 +242,8 @@ void TfrmMain::btnCopyAllFromFileClick() {
   btn_file_TrackClick();
 }
 
-std::string TfrmMain::BuildTargetName(std::string_view pattern, const std::string& currentPath) const {
+std::string TfrmMain::BuildTargetName(std::string_view pattern,
+                                      const std::string& currentPath) const {
   const TNamingFields fields{ToStdString(edTitle_v2->text()), ToStdString(edArtist_v2->text()),
                              ToStdString(edAlbum_v2->text()), ToStdString(edTrack_v2->text())};
   return ::sorrelwright::BuildTargetName(pattern, fields, currentPath);

@@ -23,7 +23,8 @@ constexpr int kGroupHeight = 171;
 constexpr int kComboTop = 131;
 constexpr int kComboWidth = 145;
 constexpr int kShortBoxWidth = 75;
-const char* const kFieldCaptions[] = {"Artist :", "Title :", "Album :", "Track :", "Year :", "Genre :"};
+const char* const kFieldCaptions[] = {
+    "Artist :", "Title :", "Album :", "Track :", "Year :", "Genre :"};
 const QString kCopyFieldHint = QStringLiteral("Copy field to ID3 version 2");
 const QString kCopyAllHint = QStringLiteral("Copy to ID3 version 2");
 
@@ -34,10 +35,11 @@ QFont SmallFont() {
 }
 
 QStringList GenreSuggestions(bool withFolk) {
-  QStringList names = {"Alternative", "Blues", "Classic Rock", "Country", "Dance", "Death Metal",
-                       "Disco", "Funk", "Grunge", "Hip-Hop", "Industrial", "Jazz", "Metal",
-                       "New Age", "Pop", "Punk", "R&B", "Rap", "Reggae", "Rock", "Soundtrack",
-                       "Techno"};
+  QStringList names = {"Alternative", "Blues", "Classic Rock", "Country", "Dance",
+                       "Death Metal", "Disco", "Funk",         "Grunge",  "Hip-Hop",
+                       "Industrial",  "Jazz",  "Metal",        "New Age", "Pop",
+                       "Punk",        "R&B",   "Rap",          "Reggae",  "Rock",
+                       "Soundtrack",  "Techno"};
   if (withFolk) names << QStringLiteral("Folk");
   names.sort();
   return names;
@@ -81,7 +83,8 @@ QComboBox* NewGenreCombo(QGroupBox* group, const char* name, int left, bool with
   return combo;
 }
 
-QToolButton* NewCopyButton(QGroupBox* group, const char* name, const char* caption, int x, int row) {
+QToolButton* NewCopyButton(QGroupBox* group, const char* name, const char* caption, int x,
+                           int row) {
   auto* button = Named(new QToolButton(group), name);
   button->setText(QLatin1String(caption));
   button->setAutoRaise(true);
@@ -158,7 +161,8 @@ QGroupBox* TfrmMain::BuildGroupV2() {
 }
 
 QGroupBox* TfrmMain::BuildGroupFile() {
-  QGroupBox* group = NewGroup(panInfo, "gpIDFile", QStringLiteral(" Info from file name "), 509, 261);
+  QGroupBox* group =
+      NewGroup(panInfo, "gpIDFile", QStringLiteral(" Info from file name "), 509, 261);
   group->setEnabled(false);
   AddFieldLabels(group, 56, 16);
   edArtist_file = NewEdit(group, "edArtist_file", 0, 56, 200);
@@ -185,6 +189,7 @@ void TfrmMain::BuildPanelFooter() {
   cbRenameFile->setGeometry(7, 195, 95, 17);
   lbNewFileName = Named(new QLabel(QStringLiteral("New File Name"), panInfo), "lbNewFileName");
   lbNewFileName->setCursor(Qt::PointingHandCursor);
+  lbNewFileName->installEventFilter(this);
   lbNewFileName->setGeometry(104, 196, kWidth - 104 - 10, 15);
   btnSave = Named(new QPushButton(QStringLiteral("&Save"), panInfo), "btnSave");
   btnSave->setGeometry(5, 215, 75, 25);
@@ -206,9 +211,8 @@ void TfrmMain::BuildValueMenu() {
   menuItemFromFile = addParent("menuItemFromFile", QStringLiteral("From File"));
   const auto attach = [this](QWidget* widget) {
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
-      popMenu->popup(widget->mapToGlobal(at));
-    });
+    connect(widget, &QWidget::customContextMenuRequested, this,
+            [this, widget](const QPoint& at) { popMenu->popup(widget->mapToGlobal(at)); });
   };
   for (QWidget* widget : {static_cast<QWidget*>(edArtist_v2), static_cast<QWidget*>(edTitle_v2),
                           static_cast<QWidget*>(edAlbum_v2), static_cast<QWidget*>(edTrack_v2),

@@ -51,12 +51,13 @@ TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
   BuildWindowControls();
   BuildPanel();
   BuildListMenu();
-  ConnectOrganiser();
   qApp->installEventFilter(this);
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() { FormClose(); }
+TfrmMain::~TfrmMain() {
+  FormClose();
+}
 
 void TfrmMain::BuildWindowControls() {
   btnStart = new QPushButton(QStringLiteral("Start"), this);
@@ -270,6 +271,7 @@ bool TfrmMain::lbFilesKeyDown(int key) {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panInfo && event->type() == QEvent::Resize) ArrangePanel();
+  if (watched == lbNewFileName) return NewFileNameEvent(event);
   if (event->type() != QEvent::KeyPress) return false;
   // A key the focused control ignores travels up to its parents; act on its first delivery only.
   QWidget* target = focusWidget() != nullptr ? focusWidget() : this;

@@ -1,8 +1,8 @@
 // TfrmMain: the main window. It starts small with the Start button and two progress lines,
 // searches in the background while its timer shows the progress, and then shows the file list
 // above the tag editing panel. The behaviour is split by concern over main_window.cpp (states,
-// search, keys), main_list.cpp (list commands), main_panel.cpp (the editing panel) and
-// main_panel_build.cpp (the panel's controls).
+// search, keys), main_list.cpp (list commands), main_panel.cpp (the editing panel),
+// main_panel_build.cpp (the panel's controls) and main_save.cpp (saving, naming dialog, mover).
 #pragma once
 
 #include <QWidget>
@@ -97,16 +97,16 @@ class TfrmMain : public QWidget {
   void btnCopyAllFromV1Click();
   void btnCopyAllFromFileClick();
 
-  // Naming.
-  std::string BuildTargetName(std::string_view pattern, const std::string& currentPath) const;
-  void UpdateNewFileName();
-
-  // Saving, the naming dialog and the mover (main_organiser.cpp).
+  // Saving, the naming dialog and the mover.
   void btnSaveClick();
-  void Save1Click();
   void lbNewFileNameMouseEnter();
   void lbNewFileNameMouseLeave();
   void lbNewFileNameClick();
+  void Save1Click();
+
+  // Naming.
+  std::string BuildTargetName(std::string_view pattern, const std::string& currentPath) const;
+  void UpdateNewFileName();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,7 +123,7 @@ class TfrmMain : public QWidget {
   void BuildValueMenu();
   void ConnectPanel();
   void ArrangePanel();
-  void ConnectOrganiser();
+  bool NewFileNameEvent(QEvent* event);
 
   void SetAppTitle(const QString& title);
   void StartFinder(const std::string& startFolder);

@@ -10,13 +10,15 @@ namespace sorrelwright {
 namespace {
 
 // The boxes carry the application's title, as the task bar shows it.
-QString BoxTitle() { return QGuiApplication::applicationDisplayName(); }
+QString BoxTitle() {
+  return QGuiApplication::applicationDisplayName();
+}
 
 }  // namespace
 
 bool TDialogPrompts::Ask(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Information, BoxTitle(), text,
-                  QMessageBox::Yes | QMessageBox::No, parent);
+  QMessageBox box(QMessageBox::Information, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                  parent);
   return box.exec() != QMessageBox::No;
 }
 

@@ -13,10 +13,13 @@ inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::string ToStdString(const QString& text) { return text.toUtf8().toStdString(); }
+inline std::string ToStdString(const QString& text) {
+  return text.toUtf8().toStdString();
+}
 
 inline QString PathToQString(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromRawData(path.data(), static_cast<qsizetype>(path.size())));
+  return QFile::decodeName(
+      QByteArray::fromRawData(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 inline std::string PathFromQString(const QString& path) {

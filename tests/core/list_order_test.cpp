@@ -14,7 +14,8 @@ using test::TTempFolder;
 
 // A list line with the given fields; the path is made up and takes no part in the order.
 std::string Line(std::string_view artist, std::string_view title, std::string_view album,
-                 std::string_view track, std::string_view genre = "", std::string_view path = "/m/x.mp3") {
+                 std::string_view track, std::string_view genre = "",
+                 std::string_view path = "/m/x.mp3") {
   std::string line(path);
   line += '\x01';
   line += artist;
@@ -29,7 +30,9 @@ std::string Line(std::string_view artist, std::string_view title, std::string_vi
   return line;
 }
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
 
 struct TCompareCase {
   const char* Name;
@@ -49,19 +52,28 @@ TEST_P(CompareListLinesTable, OrdersBothWays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompareListLinesTable,
     testing::Values(
-        TCompareCase{"artist decides first", Line("A", "z", "z", "9"), Line("B", "a", "a", "1"), -1},
-        TCompareCase{"upper case before lower case", Line("Zed", "", "", ""), Line("abba", "", "", ""), -1},
-        TCompareCase{"leading space before letters", Line(" Zed", "", "", ""), Line("A", "", "", ""), -1},
-        TCompareCase{"prefix comes first", Line("Kes", "", "", ""), Line("Kestrel", "", "", ""), -1},
-        TCompareCase{"album after artist", Line("K", "a", "Alpha", "9"), Line("K", "b", "Beta", "1"), -1},
+        TCompareCase{"artist decides first", Line("A", "z", "z", "9"), Line("B", "a", "a", "1"),
+                     -1},
+        TCompareCase{"upper case before lower case", Line("Zed", "", "", ""),
+                     Line("abba", "", "", ""), -1},
+        TCompareCase{"leading space before letters", Line(" Zed", "", "", ""),
+                     Line("A", "", "", ""), -1},
+        TCompareCase{"prefix comes first", Line("Kes", "", "", ""), Line("Kestrel", "", "", ""),
+                     -1},
+        TCompareCase{"album after artist", Line("K", "a", "Alpha", "9"),
+                     Line("K", "b", "Beta", "1"), -1},
         TCompareCase{"track after album", Line("K", "z", "S", "2"), Line("K", "a", "S", "10"), -1},
-        TCompareCase{"decoded tracks sort in number order", Line("K", "", "S", "9"), Line("K", "", "S", "10"), -1},
-        TCompareCase{"track 100 before track 11", Line("K", "", "S", "100"), Line("K", "", "S", "11"), -1},
+        TCompareCase{"decoded tracks sort in number order", Line("K", "", "S", "9"),
+                     Line("K", "", "S", "10"), -1},
+        TCompareCase{"track 100 before track 11", Line("K", "", "S", "100"),
+                     Line("K", "", "S", "11"), -1},
         TCompareCase{"title last", Line("K", "Alpha", "S", "1"), Line("K", "Beta", "S", "1"), -1},
-        TCompareCase{"untrimmed: trailing space counts", Line("K ", "", "", ""), Line("K", "", "", ""), 1},
-        TCompareCase{"bytes above 127 after ASCII", Line("\xc3\x89mile", "", "", ""), Line("Zed", "", "", ""), 1},
-        TCompareCase{"path and genre take no part",
-                     Line("K", "T", "S", "1", "Rock", "/a.mp3"), Line("K", "T", "S", "1", "Pop", "/b.mp3"), 0},
+        TCompareCase{"untrimmed: trailing space counts", Line("K ", "", "", ""),
+                     Line("K", "", "", ""), 1},
+        TCompareCase{"bytes above 127 after ASCII", Line("\xc3\x89mile", "", "", ""),
+                     Line("Zed", "", "", ""), 1},
+        TCompareCase{"path and genre take no part", Line("K", "T", "S", "1", "Rock", "/a.mp3"),
+                     Line("K", "T", "S", "1", "Pop", "/b.mp3"), 0},
         TCompareCase{"path alone: whole line is the track", "/b.mp3", "/a.mp3", 1}),
     [](const testing::TestParamInfo<TCompareCase>& info) {
       std::string name;

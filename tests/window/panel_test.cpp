@@ -17,10 +17,19 @@ using namespace sorrelwright::test;
 
 namespace {
 
-const TTagFields kFullV2{.Artist = " Kestrel ", .Title = "Low Tide", .Album = "Shoreline",
-                         .Track = "7", .Year = "1999", .Genre = "Pop"};
-const TTrailerFields kFullV1{.Title = "Ebb", .Artist = " Heron", .Album = "Estuary", .Year = "2001",
-                             .Comment = "", .Track = 3, .Genre = 17};
+const TTagFields kFullV2{.Artist = " Kestrel ",
+                         .Title = "Low Tide",
+                         .Album = "Shoreline",
+                         .Track = "7",
+                         .Year = "1999",
+                         .Genre = "Pop"};
+const TTrailerFields kFullV1{.Title = "Ebb",
+                             .Artist = " Heron",
+                             .Album = "Estuary",
+                             .Year = "2001",
+                             .Comment = "",
+                             .Track = 3,
+                             .Genre = 17};
 
 QStringList ValuesOf(QAction* parent) {
   QStringList values;
@@ -28,7 +37,9 @@ QStringList ValuesOf(QAction* parent) {
   return values;
 }
 
-bool IsRed(QWidget* widget) { return widget->palette().color(QPalette::Base) == QColor(255, 0, 0); }
+bool IsRed(QWidget* widget) {
+  return widget->palette().color(QPalette::Base) == QColor(255, 0, 0);
+}
 
 }  // namespace
 
@@ -83,7 +94,8 @@ class PanelTest : public QObject {
     H->ShowFiles({full, bare});
     TfrmMain& w = *H->Window;
     QCOMPARE(ValuesOf(w.menuItemID3v1), (QStringList{" Heron", "Ebb", "Estuary", "3", "2001"}));
-    QCOMPARE(ValuesOf(w.menuItemID3v2), (QStringList{"Kestrel", "Low Tide", "Shoreline", "7", "1999"}));
+    QCOMPARE(ValuesOf(w.menuItemID3v2),
+             (QStringList{"Kestrel", "Low Tide", "Shoreline", "7", "1999"}));
     QCOMPARE(ValuesOf(w.menuItemFromFile), (QStringList{"Wader", "Mudflat", "", "5", ""}));
 
     w.SelectIndex(1);
@@ -155,16 +167,36 @@ class PanelTest : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("target");
-    QTest::newRow("1") << "btn_v1_Artist" << "edArtist_v1" << "edArtist_v2";
-    QTest::newRow("2") << "btn_v1_Title" << "edTitle_v1" << "edTitle_v2";
-    QTest::newRow("3") << "btn_v1_Album" << "edAlbum_v1" << "edAlbum_v2";
-    QTest::newRow("4") << "btn_v1_Track" << "edTrack_v1" << "edTrack_v2";
-    QTest::newRow("5") << "btn_v1_Year" << "edYear_v1" << "edYear_v2";
-    QTest::newRow("6") << "btn_v1_Genre" << "cbGenre_v1" << "cbGenre_v2";
-    QTest::newRow("7") << "btn_file_Artist" << "edArtist_file" << "edArtist_v2";
-    QTest::newRow("8") << "btn_file_Title" << "edTitle_file" << "edTitle_v2";
-    QTest::newRow("9") << "btn_file_Album" << "edAlbum_file" << "edAlbum_v2";
-    QTest::newRow("0") << "btn_file_Track" << "edTrack_file" << "edTrack_v2";
+    QTest::newRow("1") << "btn_v1_Artist"
+                       << "edArtist_v1"
+                       << "edArtist_v2";
+    QTest::newRow("2") << "btn_v1_Title"
+                       << "edTitle_v1"
+                       << "edTitle_v2";
+    QTest::newRow("3") << "btn_v1_Album"
+                       << "edAlbum_v1"
+                       << "edAlbum_v2";
+    QTest::newRow("4") << "btn_v1_Track"
+                       << "edTrack_v1"
+                       << "edTrack_v2";
+    QTest::newRow("5") << "btn_v1_Year"
+                       << "edYear_v1"
+                       << "edYear_v2";
+    QTest::newRow("6") << "btn_v1_Genre"
+                       << "cbGenre_v1"
+                       << "cbGenre_v2";
+    QTest::newRow("7") << "btn_file_Artist"
+                       << "edArtist_file"
+                       << "edArtist_v2";
+    QTest::newRow("8") << "btn_file_Title"
+                       << "edTitle_file"
+                       << "edTitle_v2";
+    QTest::newRow("9") << "btn_file_Album"
+                       << "edAlbum_file"
+                       << "edAlbum_v2";
+    QTest::newRow("0") << "btn_file_Track"
+                       << "edTrack_file"
+                       << "edTrack_v2";
   }
   // A click copies the source's text as it stands, leading blanks included.
   void copyButtons() {
@@ -218,12 +250,18 @@ class PanelTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("artistRed");
     QTest::addColumn<bool>("titleRed");
-    QTest::newRow("both") << "Kestrel" << "Low Tide" << false << false;
-    QTest::newRow("no artist") << "" << "Low Tide" << true << false;
-    QTest::newRow("blank artist") << "   " << "Low Tide" << true << false;
-    QTest::newRow("tab title") << "Kestrel" << "\t" << false << true;
-    QTest::newRow("neither") << "" << "" << true << true;
-    QTest::newRow("padded") << " K " << " T " << false << false;
+    QTest::newRow("both") << "Kestrel"
+                          << "Low Tide" << false << false;
+    QTest::newRow("no artist") << ""
+                               << "Low Tide" << true << false;
+    QTest::newRow("blank artist") << "   "
+                                  << "Low Tide" << true << false;
+    QTest::newRow("tab title") << "Kestrel"
+                               << "\t" << false << true;
+    QTest::newRow("neither") << ""
+                             << "" << true << true;
+    QTest::newRow("padded") << " K "
+                            << " T " << false << false;
   }
   void artistAndTitleChecks() {
     QFETCH(QString, artist);
@@ -260,8 +298,9 @@ class PanelTest : public QObject {
     const std::string plain = H->Add("plain.mp3", kFullV2);
     H->ShowFiles({H->Add("a.mp3", v2), plain});
     TfrmMain& w = *H->Window;
-    QCOMPARE(w.lbMessage->text(), warned ? QStringLiteral("This file has been fixed up before")
-                                         : QStringLiteral("Build this up to be as correct possible"));
+    QCOMPARE(w.lbMessage->text(), warned
+                                      ? QStringLiteral("This file has been fixed up before")
+                                      : QStringLiteral("Build this up to be as correct possible"));
     QCOMPARE(w.lbMessage->palette().color(QPalette::WindowText) == QColor(255, 0, 0), warned);
     // The next file shows the default text in the default colour again.
     w.SelectIndex(1);

@@ -82,7 +82,8 @@ class SearchTest : public QObject {
     platform::FailNthCall(platform::TOperation::Open, 1, EACCES);
     h.Window->btnStartClick();
     QCOMPARE(h.Prompts.Texts(TKind::Error),
-             QStringList{QString::fromStdString(std::make_error_code(std::errc::permission_denied).message())});
+             QStringList{QString::fromStdString(
+                 std::make_error_code(std::errc::permission_denied).message())});
     ExpectStartState(120);
   }
 
@@ -131,7 +132,8 @@ class SearchTest : public QObject {
     disconnect(watch);
     QCOMPARE(titles, (QStringList{"Sorrelwright Busy", "Sorrelwright"}));
     QVERIFY(!Find<QTimer>("mainTimer")->isActive());
-    QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QStringLiteral("Found... 2 file(s) (still looking)"));
+    QCOMPARE(Find<QLabel>("lbProgress_Files")->text(),
+             QStringLiteral("Found... 2 file(s) (still looking)"));
     QCOMPARE(Find<QLabel>("lbProgress_LastPath")->text(), QString::fromStdString(h.Files.Path()));
     ExpectListState();
     const std::vector<std::string> expected = {LineOf(a), LineOf(b)};

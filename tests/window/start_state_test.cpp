@@ -86,7 +86,8 @@ class StartStateTest : public QObject {
     QCOMPARE(items[0]->objectName(), QStringLiteral("RemoveFilesallreadyfixed1"));
     QCOMPARE(items[0]->text(), QStringLiteral("Remove Files all ready fixed by \"Sorrelwright\""));
     QCOMPARE(items[1]->objectName(), QStringLiteral("Keeponlyfilesthathasversion1ID3information1"));
-    QCOMPARE(items[1]->text(), QStringLiteral("Keep only files that has version 1 ID3 information"));
+    QCOMPARE(items[1]->text(),
+             QStringLiteral("Keep only files that has version 1 ID3 information"));
     QCOMPARE(items[2]->objectName(), QStringLiteral("menuitemSort"));
     QCOMPARE(items[2]->text(), QStringLiteral("Sort"));
     QCOMPARE(items[3]->objectName(), QStringLiteral("Save1"));
@@ -98,9 +99,12 @@ class StartStateTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("v1") << "gpID1" << " ID3 version 1 " << QRect(5, 10, 250, 171) << false;
-    QTest::newRow("v2") << "gpID2" << " ID3 version 2 " << QRect(262, 10, 239, 171) << true;
-    QTest::newRow("file") << "gpIDFile" << " Info from file name " << QRect(509, 10, 261, 171) << false;
+    QTest::newRow("v1") << "gpID1"
+                        << " ID3 version 1 " << QRect(5, 10, 250, 171) << false;
+    QTest::newRow("v2") << "gpID2"
+                        << " ID3 version 2 " << QRect(262, 10, 239, 171) << true;
+    QTest::newRow("file") << "gpIDFile"
+                          << " Info from file name " << QRect(509, 10, 261, 171) << false;
   }
   void groupsOfThePanel() {
     QFETCH(QString, name);
@@ -119,29 +123,52 @@ class StartStateTest : public QObject {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QSize>("size");  // an empty size is not checked
-    QTest::newRow("edArtist_v1") << "edArtist_v1" << "gpID1" << QPoint(41, 17) << QSize(193, 21);
-    QTest::newRow("edTrack_v1") << "edTrack_v1" << "gpID1" << QPoint(41, 86) << QSize(75, 21);
-    QTest::newRow("cbGenre_v1") << "cbGenre_v1" << "gpID1" << QPoint(40, 131) << QSize(145, 21);
-    QTest::newRow("btnCopyAllFromV1") << "btnCopyAllFromV1" << "gpID1" << QPoint(195, 95) << QSize(41, 25);
-    QTest::newRow("btn_v1_Artist") << "btn_v1_Artist" << "gpID1" << QPoint(235, 19) << QSize(12, 16);
-    QTest::newRow("btn_v1_Track") << "btn_v1_Track" << "gpID1" << QPoint(118, 88) << QSize(12, 16);
-    QTest::newRow("btn_v1_Genre") << "btn_v1_Genre" << "gpID1" << QPoint(187, 133) << QSize(12, 16);
-    QTest::newRow("edArtist_v2") << "edArtist_v2" << "gpID2" << QPoint(41, 17) << QSize(194, 21);
-    QTest::newRow("edYear_v2") << "edYear_v2" << "gpID2" << QPoint(41, 109) << QSize(75, 21);
-    QTest::newRow("cbGenre_v2") << "cbGenre_v2" << "gpID2" << QPoint(40, 131) << QSize(145, 21);
-    QTest::newRow("lbMessage") << "lbMessage" << "gpID2" << QPoint(5, 157) << QSize(157, 12);
-    QTest::newRow("edArtist_file") << "edArtist_file" << "gpIDFile" << QPoint(56, 17) << QSize(200, 21);
-    QTest::newRow("edYear_File") << "edYear_File" << "gpIDFile" << QPoint(56, 109) << QSize(75, 21);
-    QTest::newRow("cbGenre_file") << "cbGenre_file" << "gpIDFile" << QPoint(55, 131) << QSize(145, 21);
-    QTest::newRow("btnCopyAllFromFile") << "btnCopyAllFromFile" << "gpIDFile" << QPoint(215, 95) << QSize(41, 25);
-    QTest::newRow("cbInfo_v1") << "cbInfo_v1" << "panInfo" << QPoint(247, 171) << QSize();
-    QTest::newRow("cbInfo_v2") << "cbInfo_v2" << "panInfo" << QPoint(492, 171) << QSize();
-    QTest::newRow("cbInfo_file") << "cbInfo_file" << "panInfo" << QPoint(761, 171) << QSize();
-    QTest::newRow("Bevel1") << "Bevel1" << "panInfo" << QPoint(5, 190) << QSize();
-    QTest::newRow("cbRenameFile") << "cbRenameFile" << "panInfo" << QPoint(7, 195) << QSize();
-    QTest::newRow("lbNewFileName") << "lbNewFileName" << "panInfo" << QPoint(104, 196) << QSize();
-    QTest::newRow("btnSave") << "btnSave" << "panInfo" << QPoint(5, 215) << QSize(75, 25);
-    QTest::newRow("btnSkip") << "btnSkip" << "panInfo" << QPoint(697, 215) << QSize(75, 25);
+    QTest::newRow("edArtist_v1") << "edArtist_v1"
+                                 << "gpID1" << QPoint(41, 17) << QSize(193, 21);
+    QTest::newRow("edTrack_v1") << "edTrack_v1"
+                                << "gpID1" << QPoint(41, 86) << QSize(75, 21);
+    QTest::newRow("cbGenre_v1") << "cbGenre_v1"
+                                << "gpID1" << QPoint(40, 131) << QSize(145, 21);
+    QTest::newRow("btnCopyAllFromV1") << "btnCopyAllFromV1"
+                                      << "gpID1" << QPoint(195, 95) << QSize(41, 25);
+    QTest::newRow("btn_v1_Artist") << "btn_v1_Artist"
+                                   << "gpID1" << QPoint(235, 19) << QSize(12, 16);
+    QTest::newRow("btn_v1_Track") << "btn_v1_Track"
+                                  << "gpID1" << QPoint(118, 88) << QSize(12, 16);
+    QTest::newRow("btn_v1_Genre") << "btn_v1_Genre"
+                                  << "gpID1" << QPoint(187, 133) << QSize(12, 16);
+    QTest::newRow("edArtist_v2") << "edArtist_v2"
+                                 << "gpID2" << QPoint(41, 17) << QSize(194, 21);
+    QTest::newRow("edYear_v2") << "edYear_v2"
+                               << "gpID2" << QPoint(41, 109) << QSize(75, 21);
+    QTest::newRow("cbGenre_v2") << "cbGenre_v2"
+                                << "gpID2" << QPoint(40, 131) << QSize(145, 21);
+    QTest::newRow("lbMessage") << "lbMessage"
+                               << "gpID2" << QPoint(5, 157) << QSize(157, 12);
+    QTest::newRow("edArtist_file") << "edArtist_file"
+                                   << "gpIDFile" << QPoint(56, 17) << QSize(200, 21);
+    QTest::newRow("edYear_File") << "edYear_File"
+                                 << "gpIDFile" << QPoint(56, 109) << QSize(75, 21);
+    QTest::newRow("cbGenre_file") << "cbGenre_file"
+                                  << "gpIDFile" << QPoint(55, 131) << QSize(145, 21);
+    QTest::newRow("btnCopyAllFromFile") << "btnCopyAllFromFile"
+                                        << "gpIDFile" << QPoint(215, 95) << QSize(41, 25);
+    QTest::newRow("cbInfo_v1") << "cbInfo_v1"
+                               << "panInfo" << QPoint(247, 171) << QSize();
+    QTest::newRow("cbInfo_v2") << "cbInfo_v2"
+                               << "panInfo" << QPoint(492, 171) << QSize();
+    QTest::newRow("cbInfo_file") << "cbInfo_file"
+                                 << "panInfo" << QPoint(761, 171) << QSize();
+    QTest::newRow("Bevel1") << "Bevel1"
+                            << "panInfo" << QPoint(5, 190) << QSize();
+    QTest::newRow("cbRenameFile") << "cbRenameFile"
+                                  << "panInfo" << QPoint(7, 195) << QSize();
+    QTest::newRow("lbNewFileName") << "lbNewFileName"
+                                   << "panInfo" << QPoint(104, 196) << QSize();
+    QTest::newRow("btnSave") << "btnSave"
+                             << "panInfo" << QPoint(5, 215) << QSize(75, 25);
+    QTest::newRow("btnSkip") << "btnSkip"
+                             << "panInfo" << QPoint(697, 215) << QSize(75, 25);
   }
   void placesOfThePanelControls() {
     QFETCH(QString, name);
@@ -160,10 +187,11 @@ class StartStateTest : public QObject {
     QCOMPARE(Find<QPushButton>("btnSave")->text(), QStringLiteral("&Save"));
     QCOMPARE(Find<QPushButton>("btnSkip")->text(), QStringLiteral("Ski&p"));
     QCOMPARE(Find<QPushButton>("btnCopyAllFromV1")->text(), QStringLiteral("&>>"));
-    QCOMPARE(Find<QPushButton>("btnCopyAllFromV1")->toolTip(), QStringLiteral("Copy to ID3 version 2"));
+    QCOMPARE(Find<QPushButton>("btnCopyAllFromV1")->toolTip(),
+             QStringLiteral("Copy to ID3 version 2"));
     QCOMPARE(Find<QPushButton>("btnCopyAllFromFile")->text(), QStringLiteral("&<<"));
     const char* const v1Buttons[] = {"btn_v1_Artist", "btn_v1_Title", "btn_v1_Album",
-                                     "btn_v1_Track", "btn_v1_Year", "btn_v1_Genre"};
+                                     "btn_v1_Track",  "btn_v1_Year",  "btn_v1_Genre"};
     const char* const fileButtons[] = {"btn_file_Artist", "btn_file_Title", "btn_file_Album",
                                        "btn_file_Track"};
     int digit = 1;
@@ -180,7 +208,8 @@ class StartStateTest : public QObject {
     QCOMPARE(Find<QCheckBox>("cbRenameFile")->text(), QStringLiteral("Rename File to"));
     QCOMPARE(Find<QLabel>("lbNewFileName")->text(), QStringLiteral("New File Name"));
     QCOMPARE(Find<QLabel>("lbNewFileName")->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(Find<QLabel>("lbMessage")->text(), QStringLiteral("Build this up to be as correct possible"));
+    QCOMPARE(Find<QLabel>("lbMessage")->text(),
+             QStringLiteral("Build this up to be as correct possible"));
     QCOMPARE(Find<QWidget>("panInfo")->height(), 249);
   }
 
@@ -215,14 +244,13 @@ class StartStateTest : public QObject {
   // Tab order: within the window Start, the list, then the panel; within the panel the groups,
   // the three presence boxes, Rename, Save and Skip.
   void tabOrder() {
-    const std::vector<const char*> chain = {"edArtist_v1", "edTitle_v1", "edAlbum_v1", "edTrack_v1",
-                                            "edYear_v1", "cbGenre_v1", "btnCopyAllFromV1",
-                                            "edArtist_v2", "edTitle_v2", "edAlbum_v2", "edTrack_v2",
-                                            "edYear_v2", "cbGenre_v2", "edArtist_file",
-                                            "edTitle_file", "edAlbum_file", "edTrack_file",
-                                            "edYear_File", "cbGenre_file", "btnCopyAllFromFile",
-                                            "cbInfo_v1", "cbInfo_v2", "cbInfo_file",
-                                            "cbRenameFile", "btnSave", "btnSkip"};
+    const std::vector<const char*> chain = {
+        "edArtist_v1",  "edTitle_v1",       "edAlbum_v1",  "edTrack_v1",    "edYear_v1",
+        "cbGenre_v1",   "btnCopyAllFromV1", "edArtist_v2", "edTitle_v2",    "edAlbum_v2",
+        "edTrack_v2",   "edYear_v2",        "cbGenre_v2",  "edArtist_file", "edTitle_file",
+        "edAlbum_file", "edTrack_file",     "edYear_File", "cbGenre_file",  "btnCopyAllFromFile",
+        "cbInfo_v1",    "cbInfo_v2",        "cbInfo_file", "cbRenameFile",  "btnSave",
+        "btnSkip"};
     // The chain also holds labels and the unnamed edit box inside each combo box.
     const auto next = [](QWidget* widget) {
       do {

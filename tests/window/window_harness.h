@@ -46,6 +46,14 @@ inline std::string TagBytes(const TTagFields& fields) {
   return Tag(3, frames, 16);
 }
 
+// An ID3v1 trailer with an artist and a title, layout 1.0, no genre.
+inline TTrailerFields TrailerOf(std::string artist, std::string title) {
+  TTrailerFields fields;
+  fields.Artist = std::move(artist);
+  fields.Title = std::move(title);
+  return fields;
+}
+
 // An MP3 file: an optional ID3v2 tag, some audio bytes, an optional ID3v1 trailer.
 inline void WriteMp3(const std::string& path, const TTagFields* v2, const TTrailerFields* v1) {
   std::string bytes = v2 != nullptr ? TagBytes(*v2) : std::string();

@@ -1,0 +1,161 @@
+// The two dialogs as the main window opens them: the naming pattern from the new file name, and
+// the mover from the list's "Move Files".
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <functional>
+
+#include "platform/files.h"
+#include "window/file_mover.h"
+#include "window/file_namer.h"
+#include "window_harness.h"
+
+using namespace sorrelwright;
+using namespace sorrelwright::test;
+
+namespace {
+
+// Runs `act` on the modal dialog as soon as it is shown.
+void WhenModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act = std::move(act)] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) {
+      WhenModal(act);
+      return;
+    }
+    act(dialog);
+  });
+}
+
+const TTagFields kKestrel{
+    .Artist = "Kestrel", .Title = "Low Tide", .Album = "Shoreline", .Track = "7"};
+
+}  // namespace
+
+class DialogsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { H = std::make_unique<TWindowHarness>(); }
+  void cleanup() { H.reset(); }
+
+  void namingDialogOkSetsThePattern() {
+    H->ShowFiles({H->Add("track07.mp3", kKestrel)});
+    TfrmMain& w = *H->Window;
+    QString opened;
+    WhenModal([&opened](QWidget* dialog) {
+      auto* namer = qobject_cast<TfrmFileNamer*>(dialog);
+      opened = namer->edNaming->text();
+      namer->edNaming->setText("%3 %0");
+      namer->BitBtn2->click();
+    });
+    w.lbNewFileNameClick();
+    QCOMPARE(opened, QStringLiteral("%1 - %3 - %0"));
+    QCOMPARE(w.NamingFormat, std::string("%3 %0"));
+    QCOMPARE(w.lbNewFileName->text(), QStringLiteral("07 Low Tide.mp3"));
+  }
+
+  void namingDialogCancelChangesNothing() {
+    H->ShowFiles({H->Add("track07.mp3", kKestrel)});
+    TfrmMain& w = *H->Window;
+    WhenModal([](QWidget* dialog) {
+      auto* namer = qobject_cast<TfrmFileNamer*>(dialog);
+      namer->edNaming->setText("%0");
+      namer->BitBtn1->click();
+    });
+    w.lbNewFileNameClick();
+    QCOMPARE(w.NamingFormat, std::string("%1 - %3 - %0"));
+    QCOMPARE(w.lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
+  }
+
+  // After OK the label shows the computed name even for a file that has gone.
+  void namingDialogOkWithTheFileGone() {
+    const std::string path = H->Add("track07.mp3", kKestrel);
+    H->ShowFiles({path});
+    QVERIFY(std::remove(path.c_str()) == 0);
+    WhenModal([](QWidget* dialog) { qobject_cast<TfrmFileNamer*>(dialog)->BitBtn2->click(); });
+    H->Window->lbNewFileNameClick();
+    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
+    H->Window->edTitle_v2->setText("Other");
+    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("FILE HAS MOVED"));
+  }
+
+  void newFileNameLooksLikeALink() {
+    H->ShowFiles({H->Add("track07.mp3", kKestrel)});
+    TfrmMain& w = *H->Window;
+    const QColor plain = w.lbNewFileName->palette().color(QPalette::WindowText);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w.lbNewFileName, &enter);
+    QVERIFY(w.lbNewFileName->font().underline());
+    QCOMPARE(w.lbNewFileName->palette().color(QPalette::WindowText),
+             w.palette().color(QPalette::Link));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.lbNewFileName, &leave);
+    QVERIFY(!w.lbNewFileName->font().underline());
+    QCOMPARE(w.lbNewFileName->palette().color(QPalette::WindowText), plain);
+  }
+
+  void clickOnTheNewFileNameOpensTheDialog() {
+    H->ShowFiles({H->Add("track07.mp3", kKestrel)});
+    TfrmMain& w = *H->Window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    bool opened = false;
+    WhenModal([&opened](QWidget* dialog) {
+      opened = qobject_cast<TfrmFileNamer*>(dialog) != nullptr;
+      qobject_cast<QDialog*>(dialog)->reject();
+    });
+    QTest::mouseClick(w.lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(opened);
+  }
+
+  // "Move Files" sorts first and hands the sorted lines to the mover; closing it changes no more.
+  void moverClosedLeavesTheSortedList() {
+    const std::string b = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "T"});
+    const std::string a = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
+    H->ShowFiles({b, a});
+    std::vector<std::string> handed;
+    WhenModal([&handed](QWidget* dialog) {
+      auto* mover = qobject_cast<TfrmFileMover*>(dialog);
+      handed = mover->FLines;
+      mover->reject();
+    });
+    H->Window->Save1Click();
+    const std::vector<std::string> sorted = {LineOf(a), LineOf(b)};
+    QCOMPARE(handed, sorted);
+    QCOMPARE(H->Lines(), sorted);
+    QCOMPARE(H->Window->SelectedIndex(), -1);
+    QVERIFY(!H->Window->lbFiles->isHidden());
+    QVERIFY(platform::FileExists(H->Work / "LIST.LIST"));
+  }
+
+  void moverRunMovesAndReturnsToTheStart() {
+    const std::string a =
+        H->Add("a.mp3", TTagFields{.Artist = "Kestrel", .Title = "T", .Album = "Shoreline"});
+    H->ShowFiles({a});
+    TTempFolder root;
+    WhenModal([&root](QWidget* dialog) {
+      auto* mover = qobject_cast<TfrmFileMover*>(dialog);
+      mover->edRootPath->setText(QString::fromStdString(root.Path()).chopped(1));
+      mover->edMinFilesInFolder->setValue(1);
+      mover->cbConfirm->click();
+      mover->btnMoveFiles->click();
+    });
+    H->Window->Save1Click();
+    QVERIFY(platform::FileExists(root / "Kestrel/Shoreline/a.mp3"));
+    QVERIFY(!platform::FileExists(a));
+    QVERIFY(!platform::FileExists(H->Work / "LIST.LIST"));
+    QVERIFY(H->Window->lbFiles->isHidden());
+    QVERIFY(!H->Window->btnStart->isHidden());
+    QCOMPARE(H->Window->height(), 150);
+  }
+
+ private:
+  std::unique_ptr<TWindowHarness> H;
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

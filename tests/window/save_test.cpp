@@ -1,0 +1,159 @@
+// Saving the shown track from the window: rename, new tag, trailer cut, and on to the next entry.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <cerrno>
+
+#include "platform/faults.h"
+#include "platform/files.h"
+#include "window_harness.h"
+
+using namespace sorrelwright;
+using namespace sorrelwright::test;
+using TKind = TScriptedPrompts::TKind;
+
+namespace {
+
+TMP3File Reread(const std::string& path) {
+  TMP3File track;
+  track.Load(path);
+  return track;
+}
+
+}  // namespace
+
+class SaveTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { H = std::make_unique<TWindowHarness>(); }
+  void cleanup() {
+    platform::ClearFaults();
+    H.reset();
+  }
+
+  void saveRenamesRewritesAndShowsTheNext() {
+    const TTrailerFields v1 = TrailerOf("Heron", "Ebb");
+    const std::string first = H->Add("track07.mp3", nullptr, &v1);
+    const std::string second = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "Two"});
+    H->ShowFiles({first, second});
+    TfrmMain& w = *H->Window;
+    w.edArtist_v2->setText(" Kestrel ");
+    w.edTitle_v2->setText("Low Tide");
+    w.edAlbum_v2->setText("Shoreline");
+    w.edTrack_v2->setText("300");
+    w.edYear_v2->setText("1999 ");
+    w.cbGenre_v2->setEditText("Pop");
+    QCOMPARE(w.lbNewFileName->text(), QStringLiteral("Kestrel  - 300 - Low Tide.mp3"));
+    w.btnSaveClick();
+
+    const std::string renamed = H->Files / "Kestrel  - 300 - Low Tide.mp3";
+    QVERIFY(!platform::FileExists(first));
+    QVERIFY(platform::FileExists(renamed));
+    const TMP3File saved = Reread(renamed);
+    QCOMPARE(saved.V2Tag.Artist, std::string("Kestrel"));
+    QCOMPARE(saved.V2Tag.Title, std::string("Low Tide"));
+    QCOMPARE(saved.V2Tag.Year, std::string("1999"));
+    QCOMPARE(int(saved.V2Tag.Track), 44);
+    QCOMPARE(saved.V2Tag.Comment, std::string("Sorrelwright"));
+    QVERIFY(!saved.V1Tag.HasTag);
+    QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(second)});
+    QCOMPARE(w.CurrentFile(), second);
+    QVERIFY(H->Prompts.Texts(TKind::Error).isEmpty());
+  }
+
+  void saveWithoutRenameKeepsTheName() {
+    const std::string path =
+        H->Add("track07.mp3", TTagFields{.Artist = "Kestrel", .Title = "Low Tide"});
+    const std::string other = H->Add("z.mp3", TTagFields{.Artist = "Z", .Title = "Z"});
+    H->ShowFiles({path, other});
+    TfrmMain& w = *H->Window;
+    w.cbRenameFile->setChecked(false);
+    w.btnSaveClick();
+    QVERIFY(platform::FileExists(path));
+    QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
+    QCOMPARE(w.ListModel().Count(), 1);
+  }
+
+  void renameFailureIsShownAndTheSaveGoesOn() {
+    const std::string path =
+        H->Add("track07.mp3", TTagFields{.Artist = "Kestrel", .Title = "Low Tide"});
+    const std::string other = H->Add("z.mp3", TTagFields{.Artist = "Z", .Title = "Z"});
+    H->ShowFiles({path, other});
+    platform::FailNthCall(platform::TOperation::Rename, 1, EACCES);
+    H->Window->btnSaveClick();
+    const QString reason =
+        QString::fromStdString(std::make_error_code(std::errc::permission_denied).message());
+    QCOMPARE(H->Prompts.Texts(TKind::Error), QStringList{"Could not rename the file\r\n" + reason});
+    QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
+    QCOMPARE(H->Window->ListModel().Count(), 1);
+  }
+
+  void rewriteFailureKeepsTheEntry() {
+    const std::string path =
+        H->Add("Kestrel - 07 - Low Tide.mp3",
+               TTagFields{.Artist = "Kestrel", .Title = "Low Tide", .Track = "7"});
+    const std::string before = ReadFileBytes(path);
+    H->ShowFiles({path});
+    platform::FailFromNthCall(platform::TOperation::Write, 1, ENOSPC);
+    H->Window->btnSaveClick();
+    const QStringList errors = H->Prompts.Texts(TKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors[0].startsWith("Could not save IDv2 stuff to file\r\n"));
+    QCOMPARE(ReadFileBytes(path), before);
+    QCOMPARE(H->Window->ListModel().Count(), 1);
+    QCOMPARE(H->Window->CurrentFile(), path);
+    QVERIFY(!H->Window->panInfo->isHidden());
+  }
+
+  void savingTheLastEntryReturnsToTheStart() {
+    H->ShowFiles({H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"})});
+    H->Window->btnSaveClick();
+    QCOMPARE(H->Window->ListModel().Count(), 0);
+    QCOMPARE(H->Window->height(), 150);
+    QVERIFY(H->Window->btnStart->isEnabled());
+    QVERIFY(!H->Window->btnStart->isHidden());
+  }
+
+  void nothingSelectedSavesNothing() {
+    const std::string path = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
+    H->ShowFiles({path});
+    const std::string before = ReadFileBytes(path);
+    H->Window->menuitemSortClick();
+    H->Window->btnSaveClick();
+    QCOMPARE(ReadFileBytes(path), before);
+    QCOMPARE(H->Window->ListModel().Count(), 1);
+  }
+
+  // With a missing entry selected, Save acts on the file still shown and drops the selected entry.
+  void saveActsOnTheShownFile() {
+    const std::string shown = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
+    const std::string gone = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "T"});
+    H->ShowFiles({shown, gone});
+    QVERIFY(std::remove(gone.c_str()) == 0);
+    TfrmMain& w = *H->Window;
+    w.SelectIndex(1);
+    w.lbFilesClick();
+    w.cbRenameFile->setChecked(false);
+    w.btnSaveClick();
+    QCOMPARE(Reread(shown).V2Tag.Comment, std::string("Sorrelwright"));
+    QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(shown)});
+  }
+
+  void saveButtonRunsTheSave() {
+    const std::string path = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
+    H->ShowFiles({path});
+    H->Window->cbRenameFile->setChecked(false);
+    H->Window->btnSave->click();
+    QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
+  }
+
+ private:
+  std::unique_ptr<TWindowHarness> H;
+};
+
+QTEST_MAIN(SaveTest)
+#include "save_test.moc"
