@@ -4,9 +4,12 @@ namespace sorrelwright::cli {
 
 int RunShow(const TArguments& arguments);
 extern const char kShowHelp[];
+int RunScan(const TArguments& arguments);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
+      {"scan", "search a folder or every fixed drive for MP3 files and print their list lines",
+       RunScan},
       {"show", "print the tags and file-name fields of files as JSON lines", RunShow, kShowHelp},
   };
   return commands;
