@@ -38,7 +38,8 @@ TRowTexts RowTextsOf(const TListItem& item) {
   if (!IsBlank(item.Album)) {
     texts.Album = ToQString(item.Album);
     if (StrToIntDef(item.Track, 0) > 0) {
-      texts.Album = QStringLiteral("(") + ToQString(item.Track) + QStringLiteral(") ") + texts.Album;
+      texts.Album =
+          QStringLiteral("(") + ToQString(item.Track) + QStringLiteral(") ") + texts.Album;
     }
   }
   return texts;
@@ -48,7 +49,8 @@ namespace {
 
 // Draws a text with its top left corner at (x, y) over an opaque background of the row colour,
 // so that a later text covers an earlier one where they meet.
-void DrawOpaqueText(QPainter& painter, int x, int y, const QString& text, const QBrush& background) {
+void DrawOpaqueText(QPainter& painter, int x, int y, const QString& text,
+                    const QBrush& background) {
   const QFontMetrics metrics = painter.fontMetrics();
   const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
   painter.fillRect(box, background);
@@ -86,7 +88,8 @@ void TFileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int x = right - (painter->fontMetrics().horizontalAdvance(texts.Genre) + 2);
     DrawOpaqueText(*painter, x, y, texts.Genre, background);
   }
-  if (!texts.Album.isEmpty()) DrawOpaqueText(*painter, rect.width() / 2, y, texts.Album, background);
+  if (!texts.Album.isEmpty())
+    DrawOpaqueText(*painter, rect.width() / 2, y, texts.Album, background);
   painter->restore();
 }
 
