@@ -5,15 +5,19 @@ namespace sorrelwright::cli {
 int RunShow(const TArguments& arguments);
 extern const char kShowHelp[];
 int RunScan(const TArguments& arguments);
+extern const char* const kScanHelp;
 int RunSave(const TArguments& arguments);
+extern const char* const kSaveHelp;
 int RunMove(const TArguments& arguments);
+extern const char* const kMoveHelp;
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"scan", "search a folder or every fixed drive for MP3 files and print their list lines",
-       RunScan},
-      {"save", "rename a file after its tag values and rewrite its tag", RunSave},
-      {"move", "move the listed files into Artist/Album folders under a root", RunMove},
+       RunScan, kScanHelp},
+      {"save", "rename a file after its tag values and rewrite its tag", RunSave, kSaveHelp},
+      {"move", "move the listed files into Artist/Album folders under a root", RunMove,
+       kMoveHelp},
       {"show", "print the tags and file-name fields of files as JSON lines", RunShow, kShowHelp},
   };
   return commands;

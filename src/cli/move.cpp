@@ -83,6 +83,8 @@ int ReadSettings(const TOptions& options, TMoveSettings& settings) {
 
 }  // namespace
 
+extern const char* const kMoveHelp = kMoveUsage;
+
 int RunMove(const TArguments& arguments) {
   const TOptions options =
       ReadOptions(arguments, {"root", "layout", "min", "list"}, {"dry-run", "help"});

@@ -29,6 +29,8 @@ std::string OneLine(const std::string& message) {
 
 }  // namespace
 
+extern const char* const kSaveHelp = kSaveUsage;
+
 int RunSave(const TArguments& arguments) {
   const TOptions options =
       ReadOptions(arguments, {"artist", "title", "album", "track", "year", "genre", "pattern"},

@@ -156,6 +156,8 @@ void PrintLines(const std::vector<std::string>& lines, bool json) {
 
 }  // namespace
 
+extern const char* const kScanHelp = kHelp;
+
 int RunScan(const TArguments& arguments) {
   TScanOptions options;
   if (const int status = ParseOptions(arguments, options); status != 0) {
