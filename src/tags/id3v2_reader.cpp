@@ -2,6 +2,7 @@
 // values. Version 2.3 is the layout the rest of the program builds on; versions 2.2 and 2.4 fill
 // the same fields through their own frame headers and identifiers.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "tags/id3v2.h"
@@ -243,6 +244,37 @@ std::string DecodeText(unsigned char encoding, std::string_view bytes) {
   }
 }
 
+// The value without the zero bytes at its end: those it was padded with to its fixed length, and
+// any the frame ends its own text with. Each of them decodes to a zero character at the end of
+// the text, and every field is trimmed after decoding, so the fields come out the same with far
+// less to decode. UTF-16 is cut in whole code units counted from `textStart`; a last lone byte,
+// which no code unit holds, goes first.
+std::string_view WithoutZeroTail(std::string_view value, std::size_t textStart) {
+  if (value.size() <= textStart) return value;
+  const auto encoding = static_cast<unsigned char>(value[0]);
+  std::size_t end = value.size();
+  if (encoding == 1 || encoding == 2) {
+    end = textStart + (end - textStart) / 2 * 2;
+  }
+  // Most of a value is padding: eight zero bytes at a time, which keeps whole code units whole.
+  static constexpr char kZeros[8] = {};
+  while (end >= textStart + 8 && std::memcmp(value.data() + end - 8, kZeros, 8) == 0) end -= 8;
+  if (encoding == 1 || encoding == 2) {
+    while (end >= textStart + 2 && value[end - 1] == '\0' && value[end - 2] == '\0') end -= 2;
+  } else {
+    while (end > textStart && value[end - 1] == '\0') --end;
+  }
+  return value.substr(0, end);
+}
+
+// A text frame's value: after the encoding byte. A comment's: after encoding byte and language.
+std::string DecodedText(const std::string& value) {
+  return DecodeTextFrame(WithoutZeroTail(value, 1));
+}
+std::string DecodedComment(const std::string& value) {
+  return DecodeCommentFrame(WithoutZeroTail(value, 4));
+}
+
 // The first `count` characters of UTF-8 text.
 std::string FirstCharacters(std::string_view text, std::size_t count) {
   std::size_t at = 0;
@@ -284,14 +316,14 @@ bool TID3v2::ReadTag(const platform::TFileReader& file) {
   TagSize = TagSizeOf(info);
   if (Version < 2 || Version > 4 || TagSize == 0) return true;
   ReadFrames(file, info);
-  Title = Trim(DecodeTextFrame(info.Values[kTitleSlot]));
-  Artist = Trim(DecodeTextFrame(info.Values[kArtistSlot]));
-  Album = Trim(DecodeTextFrame(info.Values[kAlbumSlot]));
-  Year = Trim(DecodeTextFrame(info.Values[kYearSlot]));
+  Title = Trim(DecodedText(info.Values[kTitleSlot]));
+  Artist = Trim(DecodedText(info.Values[kArtistSlot]));
+  Album = Trim(DecodedText(info.Values[kAlbumSlot]));
+  Year = Trim(DecodedText(info.Values[kYearSlot]));
   if (Version == 4) Year = Trim(FirstCharacters(Year, 4));  // a recording time begins with its year
-  Track = static_cast<std::uint8_t>(TrackFromText(DecodeTextFrame(info.Values[kTrackSlot])) & 0xFF);
-  Genre = GenreFromText(DecodeTextFrame(info.Values[kGenreSlot]));
-  Comment = Trim(DecodeCommentFrame(info.Values[kCommentSlot]));
+  Track = static_cast<std::uint8_t>(TrackFromText(DecodedText(info.Values[kTrackSlot])) & 0xFF);
+  Genre = GenreFromText(DecodedText(info.Values[kGenreSlot]));
+  Comment = Trim(DecodedComment(info.Values[kCommentSlot]));
   return true;
 }
 
