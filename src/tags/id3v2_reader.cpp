@@ -141,23 +141,28 @@ TFrameFormat FormatOf(const TFrameHeader& frame, std::uint8_t version, bool tagU
   return format;
 }
 
-void StoreInSlot(const TFrameTable& table, std::string_view id, std::string value, TagInfo& info) {
+// The slot of a frame identifier in the table, or -1. Identifiers are three or four letters,
+// compared here byte by byte: this runs for every frame of every file a search reads.
+int SlotOf(const TFrameTable& table, std::string_view id) {
   for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i] == id) {
-      info.Values[i] = std::move(value);
-      return;
-    }
+    const std::string_view known = table[i];
+    if (known.size() != id.size()) continue;
+    std::size_t at = 0;
+    while (at < id.size() && known[at] == id[at]) ++at;
+    if (at == id.size()) return static_cast<int>(i);
   }
+  return -1;
+}
+
+void StoreInSlot(const TFrameTable& table, std::string_view id, std::string value, TagInfo& info) {
+  const int slot = SlotOf(table, id);
+  if (slot >= 0) info.Values[static_cast<std::size_t>(slot)] = std::move(value);
 }
 
 const TFrameTable& FrameTableOf(std::uint8_t version) {
   if (version == 2) return kFrameIDs22;
   if (version == 4) return kFrameIDs24;
   return FrameIDs;
-}
-
-bool HasSlot(const TFrameTable& table, std::string_view id) {
-  return std::find(table.begin(), table.end(), id) != table.end();
 }
 
 // Moves `position` past the extended header; false when it cannot be read.
@@ -195,10 +200,11 @@ void WalkFrames(const TTagBytes& bytes, std::uint8_t version, bool tagUnsynchron
     if (!ReadFrameHeader(bytes, version, position, frame)) return;
     const std::int64_t dataStart = position + frame.HeaderSize;
     const TFrameFormat format = FormatOf(frame, version, tagUnsynchronised);
-    if (!format.Skip && format.Prefix <= frame.Size && HasSlot(table, frame.Id)) {
+    const int slot = format.Skip || format.Prefix > frame.Size ? -1 : SlotOf(table, frame.Id);
+    if (slot >= 0) {
       std::string value;
       if (!ReadFrameValue(bytes, frame, format, dataStart, value)) return;
-      StoreInSlot(table, frame.Id, std::move(value), info);
+      info.Values[static_cast<std::size_t>(slot)] = std::move(value);
     }
     position = dataStart + frame.Size;
   }
