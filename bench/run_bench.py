@@ -122,7 +122,7 @@ def bench_scan(table, cli, walker, tree, runs):
 
 
 def bench_save(table, cli, big, work, runs):
-    save_series, cp_series = Series(), Series()
+    save_series, cp_series, synced_series = Series(), Series(), Series()
     save_memory = cp_memory = 0
     for i in range(runs + 2):
         source = os.path.join(work, f"save-{i}.mp3")
@@ -131,20 +131,27 @@ def bench_save(table, cli, big, work, runs):
                 "--album", "Shoreline", "--track", "7"]
         target = os.path.join(work, f"cp-{i}.mp3")
         cp = ["cp", big, target]
+        # cp and then the same flushes to disk as a save makes: the file, then its folder.
+        synced = ["sh", "-c", 'cp "$1" "$2" && sync "$2" "$3"', "sh", big, target + "s", work]
         if i == runs + 1:  # the last round measures memory
             save_memory, cp_memory = peak_kib(save), peak_kib(cp)
         else:
-            sample_save, sample_cp = run_once(save), run_once(cp)
+            sample_save, sample_cp, sample_synced = run_once(save), run_once(cp), run_once(synced)
             if i > 0:  # the first round warms up
                 save_series.add(sample_save)
                 cp_series.add(sample_cp)
+                synced_series.add(sample_synced)
         for name in os.listdir(work):
             os.remove(os.path.join(work, name))
     table.add("sorrelwright-cli save (8 MiB, fsync, rename)", ms(save_series.median()),
               span_ms(save_series), mib(save_memory))
     table.add("cp (8 MiB)", ms(cp_series.median()), span_ms(cp_series), mib(cp_memory))
+    table.add("cp, then sync of the copy and its folder", ms(synced_series.median()),
+              span_ms(synced_series), "", "(for reference)")
     ratio = save_series.median() / cp_series.median()
     table.add("save / cp", f"{ratio:.2f}x", "", "", "<= 2.00x", ratio <= 2.0)
+    synced_ratio = save_series.median() / synced_series.median()
+    table.add("save / (cp + sync)", f"{synced_ratio:.2f}x", "", "", "(for reference)")
 
 
 MICRO_NAMES = {
