@@ -23,5 +23,12 @@ test: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
+# The benchmarks, in their own Release build so that 'make test' never pays for them.
+bench: setup
+	@cmake -S . -B build-bench -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DSW_BENCH=ON \
+		-DSW_TESTS=OFF -DSW_PACKAGING_TESTS=OFF $(CMAKE_FLAGS) > /dev/null
+	@cmake --build build-bench
+	@python3 bench/run_bench.py --build build-bench
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) build-bench

@@ -32,10 +32,10 @@ std::string JoinFields(const std::string& path, const std::string& artist, const
 
 // Takes the text before `separator` out of `rest`; empty, with `rest` unchanged, when it is
 // missing.
-std::string TakeField(std::string_view& rest, char separator) {
+std::string_view TakeField(std::string_view& rest, char separator) {
   const std::size_t at = rest.find(separator);
   if (at == std::string_view::npos) return {};
-  std::string field(rest.substr(0, at));
+  const std::string_view field = rest.substr(0, at);
   rest.remove_prefix(at + 1);
   return field;
 }
@@ -78,19 +78,34 @@ std::string EncodeListLine(const std::string& path, const TMP3File& track) {
   return JoinFields(path, info.Artist, info.Title, info.Album, {}, {});
 }
 
-void DecodeListLine(std::string_view line, TListItem& item) {
+TListLineFields SplitListLine(std::string_view line) {
+  TListLineFields fields;
   std::string_view rest = line;
-  item.FileName = TakeField(rest, kSeparators[0]);
-  item.Artist = TakeField(rest, kSeparators[1]);
-  item.Title = TakeField(rest, kSeparators[2]);
-  item.Album = TakeField(rest, kSeparators[3]);
-  item.Genre = TakeField(rest, kSeparators[4]);
-  const std::int32_t track = StrToIntDef(rest, 0);
-  if (track >= 1 && track <= 9) {
-    item.Track = {'0', static_cast<char>('0' + track)};
-  } else {
-    item.Track = std::string(rest);
-  }
+  fields.FileName = TakeField(rest, kSeparators[0]);
+  fields.Artist = TakeField(rest, kSeparators[1]);
+  fields.Title = TakeField(rest, kSeparators[2]);
+  fields.Album = TakeField(rest, kSeparators[3]);
+  fields.Genre = TakeField(rest, kSeparators[4]);
+  fields.Track = rest;
+  return fields;
+}
+
+std::string_view DecodedTrack(std::string_view stored, std::array<char, 2>& digits) {
+  const std::int32_t track = StrToIntDef(stored, 0);
+  if (track < 1 || track > 9) return stored;
+  digits = {'0', static_cast<char>('0' + track)};
+  return {digits.data(), digits.size()};
+}
+
+void DecodeListLine(std::string_view line, TListItem& item) {
+  const TListLineFields fields = SplitListLine(line);
+  item.FileName = fields.FileName;
+  item.Artist = fields.Artist;
+  item.Title = fields.Title;
+  item.Album = fields.Album;
+  item.Genre = fields.Genre;
+  std::array<char, 2> digits;
+  item.Track = DecodedTrack(fields.Track, digits);
 }
 
 TListItem DecodeListLine(std::string_view line) {

@@ -2,6 +2,7 @@
 // and "LIST.LIST", the saved list of such lines.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,6 +25,23 @@ inline constexpr const char* kListFileName = "LIST.LIST";
 
 // The line of a file from a track model that has just loaded `path`.
 std::string EncodeListLine(const std::string& path, const TMP3File& track);
+// The six fields of a line as they stand in it, without copies; Track is the text as stored.
+struct TListLineFields {
+  std::string_view FileName;
+  std::string_view Artist;
+  std::string_view Title;
+  std::string_view Album;
+  std::string_view Genre;
+  std::string_view Track;
+};
+
+// Splits a line; a missing separator gives an empty field and leaves the rest to the next one.
+TListLineFields SplitListLine(std::string_view line);
+
+// The track as a decoded line holds it: 1 to 9 as two digits, written into `digits`; any other
+// text as stored.
+std::string_view DecodedTrack(std::string_view stored, std::array<char, 2>& digits);
+
 // Splits a line; missing separators give empty fields. Tracks 1 to 9 come back as two digits.
 void DecodeListLine(std::string_view line, TListItem& item);
 TListItem DecodeListLine(std::string_view line);

@@ -1,8 +1,8 @@
 #include "library/list_order.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
-#include <numeric>
 
 #include "library/list_line.h"
 #include "library/save_track.h"
@@ -11,49 +11,59 @@ namespace sorrelwright {
 
 namespace {
 
-// The four fields that decide the order, in the order they are compared.
+// The four fields that decide the order, as views into the line, and the line's place in the
+// list, which breaks ties so that equal lines keep their order. A track of 1 to 9 compares as
+// its two digits, held in the key itself.
 struct TSortKey {
-  std::string Artist;
-  std::string Album;
-  std::string Track;
-  std::string Title;
+  std::string_view Artist;
+  std::string_view Album;
+  std::string_view Title;
+  std::string_view StoredTrack;
+  std::array<char, 2> Digits{};
+  bool HasDigits = false;
+  std::size_t Index = 0;
+
+  std::string_view Track() const {
+    return HasDigits ? std::string_view(Digits.data(), Digits.size()) : StoredTrack;
+  }
 };
 
-TSortKey KeyOf(std::string_view line) {
-  TListItem item;
-  DecodeListLine(line, item);
-  return {std::move(item.Artist), std::move(item.Album), std::move(item.Track),
-          std::move(item.Title)};
+TSortKey KeyOf(std::string_view line, std::size_t index) {
+  const TListLineFields fields = SplitListLine(line);
+  TSortKey key{fields.Artist, fields.Album, fields.Title, fields.Track};
+  key.HasDigits = DecodedTrack(fields.Track, key.Digits).data() == key.Digits.data();
+  key.Index = index;
+  return key;
 }
 
-// std::string compares through char_traits<char>, which orders by unsigned byte value.
+// string_view compares through char_traits<char>, which orders by unsigned byte value.
 int CompareKeys(const TSortKey& first, const TSortKey& second) {
   if (int c = first.Artist.compare(second.Artist)) return c;
   if (int c = first.Album.compare(second.Album)) return c;
-  if (int c = first.Track.compare(second.Track)) return c;
+  if (int c = first.Track().compare(second.Track())) return c;
   return first.Title.compare(second.Title);
 }
 
 }  // namespace
 
 int CompareListLines(std::string_view first, std::string_view second) {
-  return CompareKeys(KeyOf(first), KeyOf(second));
+  return CompareKeys(KeyOf(first, 0), KeyOf(second, 0));
 }
 
+// The keys point into the lines, which stay where they are until the order is known; then the
+// lines are moved, not copied, into that order.
 void SortListLines(std::vector<std::string>& lines) {
   std::vector<TSortKey> keys;
   keys.reserve(lines.size());
-  for (const std::string& line : lines) keys.push_back(KeyOf(line));
-
-  std::vector<std::size_t> order(lines.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
-    return CompareKeys(keys[a], keys[b]) < 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) keys.push_back(KeyOf(lines[i], i));
+  std::sort(keys.begin(), keys.end(), [](const TSortKey& a, const TSortKey& b) {
+    const int c = CompareKeys(a, b);
+    return c != 0 ? c < 0 : a.Index < b.Index;
   });
 
   std::vector<std::string> sorted;
   sorted.reserve(lines.size());
-  for (std::size_t index : order) sorted.push_back(std::move(lines[index]));
+  for (const TSortKey& key : keys) sorted.push_back(std::move(lines[key.Index]));
   lines = std::move(sorted);
 }
 

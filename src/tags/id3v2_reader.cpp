@@ -2,6 +2,7 @@
 // values. Version 2.3 is the layout the rest of the program builds on; versions 2.2 and 2.4 fill
 // the same fields through their own frame headers and identifiers.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "tags/id3v2.h"
@@ -140,23 +141,28 @@ TFrameFormat FormatOf(const TFrameHeader& frame, std::uint8_t version, bool tagU
   return format;
 }
 
-void StoreInSlot(const TFrameTable& table, std::string_view id, std::string value, TagInfo& info) {
+// The slot of a frame identifier in the table, or -1. Identifiers are three or four letters,
+// compared here byte by byte: this runs for every frame of every file a search reads.
+int SlotOf(const TFrameTable& table, std::string_view id) {
   for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i] == id) {
-      info.Values[i] = std::move(value);
-      return;
-    }
+    const std::string_view known = table[i];
+    if (known.size() != id.size()) continue;
+    std::size_t at = 0;
+    while (at < id.size() && known[at] == id[at]) ++at;
+    if (at == id.size()) return static_cast<int>(i);
   }
+  return -1;
+}
+
+void StoreInSlot(const TFrameTable& table, std::string_view id, std::string value, TagInfo& info) {
+  const int slot = SlotOf(table, id);
+  if (slot >= 0) info.Values[static_cast<std::size_t>(slot)] = std::move(value);
 }
 
 const TFrameTable& FrameTableOf(std::uint8_t version) {
   if (version == 2) return kFrameIDs22;
   if (version == 4) return kFrameIDs24;
   return FrameIDs;
-}
-
-bool HasSlot(const TFrameTable& table, std::string_view id) {
-  return std::find(table.begin(), table.end(), id) != table.end();
 }
 
 // Moves `position` past the extended header; false when it cannot be read.
@@ -194,10 +200,11 @@ void WalkFrames(const TTagBytes& bytes, std::uint8_t version, bool tagUnsynchron
     if (!ReadFrameHeader(bytes, version, position, frame)) return;
     const std::int64_t dataStart = position + frame.HeaderSize;
     const TFrameFormat format = FormatOf(frame, version, tagUnsynchronised);
-    if (!format.Skip && format.Prefix <= frame.Size && HasSlot(table, frame.Id)) {
+    const int slot = format.Skip || format.Prefix > frame.Size ? -1 : SlotOf(table, frame.Id);
+    if (slot >= 0) {
       std::string value;
       if (!ReadFrameValue(bytes, frame, format, dataStart, value)) return;
-      StoreInSlot(table, frame.Id, std::move(value), info);
+      info.Values[static_cast<std::size_t>(slot)] = std::move(value);
     }
     position = dataStart + frame.Size;
   }
@@ -243,6 +250,37 @@ std::string DecodeText(unsigned char encoding, std::string_view bytes) {
   }
 }
 
+// The value without the zero bytes at its end: those it was padded with to its fixed length, and
+// any the frame ends its own text with. Each of them decodes to a zero character at the end of
+// the text, and every field is trimmed after decoding, so the fields come out the same with far
+// less to decode. UTF-16 is cut in whole code units counted from `textStart`; a last lone byte,
+// which no code unit holds, goes first.
+std::string_view WithoutZeroTail(std::string_view value, std::size_t textStart) {
+  if (value.size() <= textStart) return value;
+  const auto encoding = static_cast<unsigned char>(value[0]);
+  std::size_t end = value.size();
+  if (encoding == 1 || encoding == 2) {
+    end = textStart + (end - textStart) / 2 * 2;
+  }
+  // Most of a value is padding: eight zero bytes at a time, which keeps whole code units whole.
+  static constexpr char kZeros[8] = {};
+  while (end >= textStart + 8 && std::memcmp(value.data() + end - 8, kZeros, 8) == 0) end -= 8;
+  if (encoding == 1 || encoding == 2) {
+    while (end >= textStart + 2 && value[end - 1] == '\0' && value[end - 2] == '\0') end -= 2;
+  } else {
+    while (end > textStart && value[end - 1] == '\0') --end;
+  }
+  return value.substr(0, end);
+}
+
+// A text frame's value: after the encoding byte. A comment's: after encoding byte and language.
+std::string DecodedText(const std::string& value) {
+  return DecodeTextFrame(WithoutZeroTail(value, 1));
+}
+std::string DecodedComment(const std::string& value) {
+  return DecodeCommentFrame(WithoutZeroTail(value, 4));
+}
+
 // The first `count` characters of UTF-8 text.
 std::string FirstCharacters(std::string_view text, std::size_t count) {
   std::size_t at = 0;
@@ -284,14 +322,14 @@ bool TID3v2::ReadTag(const platform::TFileReader& file) {
   TagSize = TagSizeOf(info);
   if (Version < 2 || Version > 4 || TagSize == 0) return true;
   ReadFrames(file, info);
-  Title = Trim(DecodeTextFrame(info.Values[kTitleSlot]));
-  Artist = Trim(DecodeTextFrame(info.Values[kArtistSlot]));
-  Album = Trim(DecodeTextFrame(info.Values[kAlbumSlot]));
-  Year = Trim(DecodeTextFrame(info.Values[kYearSlot]));
+  Title = Trim(DecodedText(info.Values[kTitleSlot]));
+  Artist = Trim(DecodedText(info.Values[kArtistSlot]));
+  Album = Trim(DecodedText(info.Values[kAlbumSlot]));
+  Year = Trim(DecodedText(info.Values[kYearSlot]));
   if (Version == 4) Year = Trim(FirstCharacters(Year, 4));  // a recording time begins with its year
-  Track = static_cast<std::uint8_t>(TrackFromText(DecodeTextFrame(info.Values[kTrackSlot])) & 0xFF);
-  Genre = GenreFromText(DecodeTextFrame(info.Values[kGenreSlot]));
-  Comment = Trim(DecodeCommentFrame(info.Values[kCommentSlot]));
+  Track = static_cast<std::uint8_t>(TrackFromText(DecodedText(info.Values[kTrackSlot])) & 0xFF);
+  Genre = GenreFromText(DecodedText(info.Values[kGenreSlot]));
+  Comment = Trim(DecodedComment(info.Values[kCommentSlot]));
   return true;
 }
 

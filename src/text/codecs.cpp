@@ -80,10 +80,14 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string DecodeWindows1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
-      out.push_back(c);
+      // A run of ASCII bytes stands for itself: taken in one append.
+      std::size_t end = i + 1;
+      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+      out.append(bytes.substr(i, end - i));
+      i = end - 1;
     } else if (b < 0xA0) {
       AppendUtf8(out, kWindows1252High[b - 0x80]);
     } else {

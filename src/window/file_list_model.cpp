@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "library/list_order.h"
 #include "platform/files.h"
 #include "text/text.h"
 #include "window/qt_text.h"
@@ -20,6 +21,12 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
 void TFileListModel::SetLines(std::vector<std::string> lines) {
   beginResetModel();
   FLines = std::move(lines);
+  endResetModel();
+}
+
+void TFileListModel::SortLines() {
+  beginResetModel();
+  SortListLines(FLines);
   endResetModel();
 }
 

@@ -25,6 +25,8 @@ class TFileListModel : public QAbstractListModel {
   const std::string& Line(int row) const { return FLines[static_cast<std::size_t>(row)]; }
   int Count() const { return static_cast<int>(FLines.size()); }
   void SetLines(std::vector<std::string> lines);
+  // Puts the lines in the list order, in place: a long list is not copied to be sorted.
+  void SortLines();
   void RemoveLine(int row);
 
  private:

@@ -55,9 +55,9 @@ void TfrmMain::BuildListMenu() {
 void TfrmMain::menuitemSortClick() {
   TWaitCursor wait;
   QCoreApplication::processEvents();
-  std::vector<std::string> lines = FListModel->Lines();
-  SortListLines(lines);
-  SetListLines(std::move(lines));
+  FSelectingInCode = true;
+  FListModel->SortLines();
+  FSelectingInCode = false;
 }
 
 void TfrmMain::RemoveFilesallreadyfixed1Click() {
