@@ -41,6 +41,12 @@ TEST(CliConventions, EveryCommandsHelpDocumentsItsExitStatus) {
     EXPECT_EQ(run.Err, "") << command;
     EXPECT_NE(run.Out.find("\nexit status: 0 "), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find(" 2 a usage"), std::string::npos) << run.Out;
+    // The help is also the command's section of the manual page, set without filling.
+    std::size_t start = 0;
+    for (std::size_t end; (end = run.Out.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LT(end - start, 80u) << command << ": " << run.Out.substr(start, end - start);
+    }
+    EXPECT_EQ(start, run.Out.size()) << command << ": the help ends in a newline";
   }
 }
 
