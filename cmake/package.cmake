@@ -33,6 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(TARGET sorrelwright)
+  # The window icon is drawn by Qt's SVG icon engine, a plugin loaded at run time that no linked
+  # library reveals to dpkg-shlibdeps.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
   # The window asks for Arial; this font has its metrics.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
 endif()

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/json.h"
 #include "cli/options.h"
 #include "library/list_line.h"
 #include "library/list_order.h"
@@ -15,65 +16,95 @@ namespace sorrelwright::cli {
 namespace {
 
 constexpr const char* kMoveUsage =
-    "usage: sorrelwright-cli move --root DIR [--layout artist|genre] [--min N] [--list FILE] "
-    "[--dry-run]\n"
+    "usage: sorrelwright-cli move --root DIR [--layout artist|genre] [--min N]\n"
+    "       [--list FILE] [--dry-run] [--format text|json]\n"
     "\n"
-    "Moves every file of the list into DIR/Artist/Album (or DIR/Genre/Artist/Album with\n"
-    "--layout genre). The list is sorted first by artist, album, track and title, as the window\n"
-    "sorts it. Runs of consecutive entries of one artist form a group; a group of fewer\n"
-    "than N entries (default 3) goes into the folder 'Other'. A taken name gets ' (n)' before its\n"
-    "extension; no file is ever replaced.\n"
+    "Moves every file of the list into DIR/Artist/Album (or DIR/Genre/Artist/Album\n"
+    "with --layout genre). The list is sorted first by artist, album, track and\n"
+    "title, as the window sorts it. Runs of consecutive entries of one artist form a\n"
+    "group; a group of fewer than N entries (default 3) goes into the folder\n"
+    "'Other'. A taken name gets ' (n)' before its extension; no file is ever\n"
+    "replaced.\n"
     "\n"
-    "  --list FILE  the list of list lines (default LIST.LIST in the working folder)\n"
-    "  --dry-run    print the plan and touch nothing\n"
+    "  --list FILE    the list of list lines (default LIST.LIST in the working\n"
+    "                 folder)\n"
+    "  --dry-run      print the plan and touch nothing\n"
+    "  --format text  one action a line, fields separated by tabs (the default)\n"
+    "  --format json  one JSON object a line: action, and source, target, error\n"
+    "                 as the action has them; a path that is no valid UTF-8 has its\n"
+    "                 bytes in hexadecimal in source_hex or target_hex as well\n"
     "\n"
-    "The plan (or, without --dry-run, each move done) is printed one per line, fields separated\n"
-    "by tabs: 'mkdir FOLDER', 'move SOURCE TARGET', 'error SOURCE TARGET REASON'. Failures go to\n"
-    "stderr; the exit status is 1 when any file could not be moved.\n";
+    "The plan (or, without --dry-run, each move done) is printed one action a line:\n"
+    "'mkdir FOLDER', 'move SOURCE TARGET', 'error SOURCE TARGET REASON'. A file\n"
+    "that could not be moved is reported on stderr as an 'error' line, and in JSON\n"
+    "also on stdout; the run goes on with the next file.\n"
+    "exit status: 0 every file moved (or planned), 1 a file could not be moved, the\n"
+    "root is no folder or the list cannot be read, 2 a usage error\n";
 
-void PrintAction(std::FILE* to, std::string_view kind, const std::string& source,
-                 const std::string& target, const std::string& reason = {}) {
-  std::fprintf(to, "%.*s", static_cast<int>(kind.size()), kind.data());
-  if (!source.empty()) std::fprintf(to, "\t%s", source.c_str());
-  std::fprintf(to, "\t%s", target.c_str());
-  if (!reason.empty()) std::fprintf(to, "\t%s", reason.c_str());
-  std::fprintf(to, "\n");
-}
+class TActionPrinter {
+ public:
+  explicit TActionPrinter(TFormat format) : FFormat(format) {}
 
-void PrintPlan(const TMovePlan& plan) {
-  for (const TMoveAction& action : plan.Actions) {
+  void Print(const TMoveAction& action) const {
     switch (action.Kind) {
       case TMoveActionKind::CreateFolder:
-        PrintAction(stdout, "mkdir", {}, action.Target);
+        Print(stdout, "mkdir", {}, action.Target);
         break;
       case TMoveActionKind::MoveFile:
-        PrintAction(stdout, "move", action.Source, action.Target);
+        Print(stdout, "move", action.Source, action.Target);
         break;
       case TMoveActionKind::ReportError:
-        PrintAction(stdout, "error", action.Source, action.Target, action.Error);
+        Print(stdout, "error", action.Source, action.Target, action.Error);
         break;
     }
   }
-}
+  void Print(const TMoveError& error) const {
+    if (FFormat == TFormat::Json) Print(stdout, "error", error.Source, error.Target, error.Error);
+    WriteText(stderr, "error", error.Source, error.Target, error.Error);
+  }
+
+ private:
+  void Print(std::FILE* to, std::string_view kind, const std::string& source,
+             const std::string& target, const std::string& reason = {}) const {
+    if (FFormat == TFormat::Plain) {
+      WriteText(to, kind, source, target, reason);
+      return;
+    }
+    TJsonObject object;
+    object.Field("action", kind);
+    if (!source.empty()) object.Path("source", source);
+    object.Path("target", target);
+    if (!reason.empty()) object.Field("error", reason);
+    const std::string line = object.Text() + "\n";
+    std::fwrite(line.data(), 1, line.size(), to);
+  }
+  static void WriteText(std::FILE* to, std::string_view kind, const std::string& source,
+                        const std::string& target, const std::string& reason) {
+    std::string line(kind);
+    if (!source.empty()) line += "\t" + source;
+    line += "\t" + target;
+    if (!reason.empty()) line += "\t" + reason;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), to);
+  }
+  TFormat FFormat;
+};
 
 // Reads the settings; 0 when they are sound, else the exit status.
 int ReadSettings(const TOptions& options, TMoveSettings& settings) {
   if (!options.Error.empty() || !options.Operands.empty() || !options.Values.contains("root")) {
-    PrintError("move",
-               !options.Error.empty() ? options.Error : "needs --root DIR and no other operands");
-    return 2;
+    return UsageError(
+        "move", !options.Error.empty() ? options.Error : "needs --root DIR and no other operands");
   }
   settings.Root = options.Value("root");
   const std::string layout = options.Value("layout", "artist");
   if (layout != "artist" && layout != "genre") {
-    PrintError("move", "--layout is 'artist' or 'genre'");
-    return 2;
+    return UsageError("move", "--layout is 'artist' or 'genre'");
   }
   settings.Layout = layout == "genre" ? TMoveLayout::GenreArtistAlbum : TMoveLayout::ArtistAlbum;
   const auto minimum = ParseInt32(options.Value("min", "3"));
   if (!minimum) {
-    PrintError("move", "--min needs a whole number");
-    return 2;
+    return UsageError("move", "--min needs a whole number");
   }
   settings.MinFilesInFolder = *minimum;
   if (!platform::FolderExists(settings.Root)) {
@@ -88,13 +119,11 @@ int ReadSettings(const TOptions& options, TMoveSettings& settings) {
 extern const char* const kMoveHelp = kMoveUsage;
 
 int RunMove(const TArguments& arguments) {
-  const TOptions options =
-      ReadOptions(arguments, {"root", "layout", "min", "list"}, {"dry-run"});
+  TOptions options =
+      ReadOptions(arguments, {"root", "layout", "min", "list", "format"}, {"dry-run"});
+  const TActionPrinter printer(ReadFormat(options, "text"));
   TMoveSettings settings;
-  if (const int status = ReadSettings(options, settings)) {
-    if (status == 2) std::fputs(kMoveUsage, stderr);
-    return status;
-  }
+  if (const int status = ReadSettings(options, settings)) return status;
   const std::string listPath = options.Value("list", kListFileName);
   std::vector<std::string> lines;
   if (const auto error = LoadListFile(listPath, lines)) {
@@ -108,16 +137,12 @@ int RunMove(const TArguments& arguments) {
 
   const TMovePlan plan = PlanMoves(items, settings);
   if (options.Has("dry-run")) {
-    PrintPlan(plan);
+    for (const TMoveAction& action : plan.Actions) printer.Print(action);
     return 0;
   }
   TMoveCallbacks callbacks;
-  callbacks.Failed = [](const TMoveError& error) {
-    PrintAction(stderr, "error", error.Source, error.Target, error.Error);
-  };
-  callbacks.Moved = [](const TMoveAction& action) {
-    PrintAction(stdout, "move", action.Source, action.Target);
-  };
+  callbacks.Failed = [&printer](const TMoveError& error) { printer.Print(error); };
+  callbacks.Moved = [&printer](const TMoveAction& action) { printer.Print(action); };
   return PerformMoves(plan, callbacks).Failed == 0 ? 0 : 1;
 }
 

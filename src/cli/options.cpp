@@ -18,16 +18,18 @@ TOptions ReadOptions(const TArguments& arguments, const std::set<std::string_vie
       options.Operands.insert(options.Operands.end(), arguments.begin() + i + 1, arguments.end());
       break;
     }
-    if (argument.size() < 3 || argument.rfind("--", 0) != 0) {
+    if (argument.size() < 2 || argument[0] != '-') {
       options.Operands.push_back(argument);
       continue;
     }
     const std::size_t equals = argument.find('=');
     const std::string name =
-        argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        argument[1] != '-'
+            ? std::string()
+            : argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     if (flags.contains(name) && equals == std::string::npos) {
       options.Flags.insert(name);
-    } else if (!valued.contains(name)) {
+    } else if (name.empty() || !valued.contains(name)) {
       options.Error = "unknown option '" + argument + "'";
       return options;
     } else if (equals != std::string::npos) {
@@ -42,9 +44,31 @@ TOptions ReadOptions(const TArguments& arguments, const std::set<std::string_vie
   return options;
 }
 
+TFormat ReadFormat(TOptions& options, std::string_view plain) {
+  const std::string format = options.Value("format", plain);
+  if (format == "json") return TFormat::Json;
+  if (format != plain && options.Error.empty()) {
+    options.Error = "unknown format '" + format + "': use '" + std::string(plain) + "' or 'json'";
+  }
+  return TFormat::Plain;
+}
+
 void PrintError(std::string_view command, std::string_view message) {
   std::fprintf(stderr, "sorrelwright-cli %.*s: %.*s\n", static_cast<int>(command.size()),
                command.data(), static_cast<int>(message.size()), message.data());
+}
+
+int UsageError(std::string_view command, std::string_view message) {
+  PrintError(command, message);
+  // The usage is the help text's first paragraph.
+  const TCommand* found = FindCommand(command);
+  if (found != nullptr && found->Help != nullptr) {
+    const std::string_view help = found->Help;
+    std::fputs(std::string(help.substr(0, help.find("\n\n") + 1)).c_str(), stderr);
+  }
+  std::fprintf(stderr, "Try 'sorrelwright-cli %.*s --help'.\n", static_cast<int>(command.size()),
+               command.data());
+  return 2;
 }
 
 }  // namespace sorrelwright::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,10 +23,21 @@ struct TOptions {
   std::string Value(std::string_view name, std::string_view fallback = {}) const;
 };
 
-// `valued` names options that take a value, `flags` those that do not (without "--").
+// `valued` names options that take a value, `flags` those that do not (without "--"). Options
+// and operands may come in any order; a "--" ends the options, so that an operand may begin with
+// a dash. Any other argument that begins with a dash (but "-" itself) is an unknown option.
 TOptions ReadOptions(const TArguments& arguments, const std::set<std::string_view>& valued,
                      const std::set<std::string_view>& flags);
+
+// The output format a command was asked for with "--format": `plain` (its name for the
+// default text output) or "json". Sets `options.Error` for any other value.
+enum class TFormat { Plain, Json };
+TFormat ReadFormat(TOptions& options, std::string_view plain);
+
 // Prints "sorrelwright-cli COMMAND: message" to stderr.
 void PrintError(std::string_view command, std::string_view message);
+// Prints the message, the command's usage lines and where to read more to stderr; returns 2,
+// the exit status of a usage error.
+int UsageError(std::string_view command, std::string_view message);
 
 }  // namespace sorrelwright::cli

@@ -1,50 +1,74 @@
 // sorrelwright-cli save: the window's Save on one file.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/json.h"
 #include "cli/options.h"
 #include "library/save_track.h"
 #include "text/text.h"
 
 namespace sorrelwright::cli {
 
-namespace {
+extern const char* const kSaveHelp =
+    "usage: sorrelwright-cli save FILE --artist A --title T [--album B] [--track N]\n"
+    "       [--year Y] [--genre G] [--pattern P] [--no-rename] [--format text|json]\n"
+    "\n"
+    "Renames FILE after the naming pattern (default '%1 - %3 - %0': %0 title,\n"
+    "%1 artist, %2 album, %3 track in two digits; a taken name gets ' (n)'; no file\n"
+    "is ever replaced), cuts off its ID3v1 trailer and rewrites it with a fresh\n"
+    "ID3v2.3 tag of the given values. A FILE that begins with a dash follows '--'.\n"
+    "\n"
+    "  --no-rename    keep the file's name\n"
+    "  --format text  print the path of the file afterwards (the default)\n"
+    "  --format json  print one JSON object: file (FILE as given), path (the\n"
+    "                 file afterwards), renamed, saved (the tag was written) and\n"
+    "                 errors (a list of texts); a path that is no valid UTF-8 has\n"
+    "                 its bytes in hexadecimal in file_hex or path_hex as well\n"
+    "\n"
+    "Failures are also reported on stderr.\n"
+    "exit status: 0 renamed as asked and saved, 1 no such file, or the rename or\n"
+    "the rewrite failed (a failed rename still saves under the old name), 2 a usage\n"
+    "error\n";
 
-constexpr const char* kSaveUsage =
-    "usage: sorrelwright-cli save FILE --artist A --title T [--album B] [--track N] [--year Y]\n"
-    "                             [--genre G] [--pattern P] [--no-rename]\n"
-    "\n"
-    "Renames FILE after the naming pattern (default '%1 - %3 - %0': %0 title, %1 artist,\n"
-    "%2 album, %3 track in two digits; a taken name gets ' (n)'; no file is ever replaced),\n"
-    "cuts off its ID3v1 trailer and rewrites it with a fresh ID3v2.3 tag of the given values.\n"
-    "Prints the path of the file afterwards.\n"
-    "\n"
-    "  --no-rename  keep the file's name\n";
+namespace {
 
 // The library's message texts end their first line with CR LF; one line suits a terminal.
 std::string OneLine(const std::string& message) {
   return ReplaceAll(message, "\r\n", ": ");
 }
 
+void PrintResult(TFormat format, const std::string& file, const std::string& path, bool saved,
+                 const std::vector<std::string>& errors) {
+  for (const std::string& error : errors) PrintError("save", error);
+  std::string out = path;
+  if (format == TFormat::Json) {
+    out = TJsonObject()
+              .Path("file", file)
+              .Path("path", path)
+              .Field("renamed", path != file)
+              .Field("saved", saved)
+              .Field("errors", errors)
+              .Text();
+  }
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
 }  // namespace
 
-extern const char* const kSaveHelp = kSaveUsage;
-
 int RunSave(const TArguments& arguments) {
-  const TOptions options =
-      ReadOptions(arguments, {"artist", "title", "album", "track", "year", "genre", "pattern"},
-                  {"no-rename"});
+  TOptions options = ReadOptions(
+      arguments, {"artist", "title", "album", "track", "year", "genre", "pattern", "format"},
+      {"no-rename"});
+  const TFormat format = ReadFormat(options, "text");
   std::string usageError = options.Error;
   if (usageError.empty() && options.Operands.size() != 1) usageError = "needs exactly one FILE";
   if (usageError.empty() && (IsBlank(options.Value("artist")) || IsBlank(options.Value("title")))) {
     usageError = "needs a non-empty --artist and --title";
   }
-  if (!usageError.empty()) {
-    PrintError("save", usageError);
-    std::fputs(kSaveUsage, stderr);
-    return 2;
-  }
+  if (!usageError.empty()) return UsageError("save", usageError);
 
   TSaveRequest request;
   request.Path = options.Operands.front();
@@ -59,13 +83,20 @@ int RunSave(const TArguments& arguments) {
   TMP3File track;
   const TSaveResult result = SaveTrack(request, track);
   if (!result.FileFound) {
-    PrintError("save", "no file at '" + request.Path + "'");
+    // Text output names no path for a file that is not there; JSON says what became of it.
+    const std::string error = "no file at '" + request.Path + "'";
+    if (format == TFormat::Json) {
+      PrintResult(format, request.Path, request.Path, false, {error});
+    } else {
+      PrintError("save", error);
+    }
     return 1;
   }
-  if (!result.RenameError.empty()) PrintError("save", OneLine(RenameErrorMessage(result)));
-  if (!result.Saved) PrintError("save", OneLine(SaveErrorMessage(result)));
-  std::printf("%s\n", result.Path.c_str());
-  return result.Saved && result.RenameError.empty() ? 0 : 1;
+  std::vector<std::string> errors;
+  if (!result.RenameError.empty()) errors.push_back(OneLine(RenameErrorMessage(result)));
+  if (!result.Saved) errors.push_back(OneLine(SaveErrorMessage(result)));
+  PrintResult(format, request.Path, result.Path, result.Saved, errors);
+  return errors.empty() ? 0 : 1;
 }
 
 }  // namespace sorrelwright::cli

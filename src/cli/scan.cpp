@@ -6,11 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/options.h"
 #include "library/file_finder.h"
 #include "library/list_line.h"
 #include "platform/files.h"
@@ -31,9 +34,11 @@ extern const char* const kScanHelp =
     "                  artist, title, album, genre and track, each after one of\n"
     "                  the bytes 0x01 to 0x05 (the default)\n"
     "  --format json   one JSON object a line with the decoded fields FileName,\n"
-    "                  Artist, Title, Album, Genre and Track\n"
+    "                  Artist, Title, Album, Genre and Track; a FileName that is\n"
+    "                  no valid UTF-8 has its bytes in FileName_hex as well\n"
     "\n"
-    "On a terminal, stderr shows the count and the last folder while it runs.\n"
+    "On a terminal (not TERM=dumb), stderr shows the count and the last folder\n"
+    "while it runs; nothing when stderr is a pipe or a file.\n"
     "Ctrl-C stops the search after the folder it is in and prints what it found.\n"
     "exit status: 0 done, 1 no such folder or LIST.LIST not written, 2 a usage\n"
     "error, 130 stopped by Ctrl-C\n";
@@ -58,55 +63,44 @@ void OnInterrupt(int) {
   if (TFileFinder* finder = gFinder.load()) finder->Terminate();
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "sorrelwright-cli scan: %s\nTry 'sorrelwright-cli scan --help'.\n",
-               message.c_str());
-  return 2;
-}
-
-// 0 with the options filled, or the exit status of a usage error (-1 for --help).
-int ParseOptions(const TArguments& arguments, TScanOptions& options) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
-    if (!isOption) {
-      if (options.HasFolder) return UsageError("only one folder can be searched");
-      options.Folder = argument;
-      options.HasFolder = true;
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--save") {
-      options.Save = true;
-    } else if (argument == "--format" || argument.rfind("--format=", 0) == 0) {
-      std::string format;
-      if (argument != "--format") {
-        format = argument.substr(9);
-      } else if (i + 1 < arguments.size()) {
-        format = arguments[++i];
-      } else {
-        return UsageError("--format needs 'lines' or 'json'");
-      }
-      if (format != "lines" && format != "json")
-        return UsageError("unknown format '" + format + "'");
-      options.Json = format == "json";
-    } else {
-      return UsageError("unknown option '" + argument + "'");
-    }
+// True with the options filled, or false after a usage error was reported.
+bool ParseOptions(const TArguments& arguments, TScanOptions& options) {
+  TOptions read = ReadOptions(arguments, {"format"}, {"save"});
+  options.Json = ReadFormat(read, "lines") == TFormat::Json;
+  if (read.Error.empty() && read.Operands.size() > 1)
+    read.Error = "only one folder can be searched";
+  if (!read.Error.empty()) {
+    UsageError("scan", read.Error);
+    return false;
   }
-  return 0;
+  options.Save = read.Has("save");
+  options.HasFolder = !read.Operands.empty();
+  if (options.HasFolder) options.Folder = read.Operands.front();
+  return true;
 }
 
 void ShowProgress(const TFileFinder& finder) {
-  const std::string folder = finder.LastFolderCopy();
+  std::string folder = finder.LastFolderCopy();
+  // A name's control characters would move the cursor or set the terminal's modes.
+  for (char& c : folder) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
   // Clears the line, then shows the count and the folder, which may be long; the terminal cuts it.
   std::fprintf(stderr, "\r\x1b[KFound... %d  %s", finder.FoundCount(), folder.c_str());
   std::fflush(stderr);
 }
 
+// Progress goes to stderr only when a person watches it there, on a terminal that knows the
+// control sequences it uses; a pipe or a log file gets none.
+bool ShowsProgress() {
+  const char* term = std::getenv("TERM");
+  return ::isatty(STDERR_FILENO) == 1 && term != nullptr && *term != '\0' &&
+         std::string_view(term) != "dumb";
+}
+
 // Waits for the search to end, showing its progress at most ten times a second on a terminal.
 void Follow(TFileFinder& finder) {
-  if (!::isatty(STDERR_FILENO)) {
+  if (!ShowsProgress()) {
     finder.Wait();
     return;
   }
@@ -124,14 +118,18 @@ void PrintLines(const std::vector<std::string>& lines, bool json) {
   for (const std::string& line : lines) {
     if (json) {
       const TListItem item = DecodeListLine(line);
-      out += "{\"FileName\":" + JsonString(item.FileName) +
-             ",\"Artist\":" + JsonString(item.Artist) + ",\"Title\":" + JsonString(item.Title) +
-             ",\"Album\":" + JsonString(item.Album) + ",\"Genre\":" + JsonString(item.Genre) +
-             ",\"Track\":" + JsonString(item.Track) + "}\n";
+      out += TJsonObject()
+                 .Path("FileName", item.FileName)
+                 .Field("Artist", item.Artist)
+                 .Field("Title", item.Title)
+                 .Field("Album", item.Album)
+                 .Field("Genre", item.Genre)
+                 .Field("Track", item.Track)
+                 .Text();
     } else {
       out += line;
-      out += '\n';
     }
+    out += '\n';
     if (out.size() >= (1 << 16)) {
       std::fwrite(out.data(), 1, out.size(), stdout);
       out.clear();
@@ -145,7 +143,7 @@ void PrintLines(const std::vector<std::string>& lines, bool json) {
 
 int RunScan(const TArguments& arguments) {
   TScanOptions options;
-  if (const int status = ParseOptions(arguments, options); status != 0) return status;
+  if (!ParseOptions(arguments, options)) return 2;
   if (options.HasFolder) {
     if (options.Folder.empty() || !platform::FolderExists(options.Folder)) {
       std::fprintf(stderr, "sorrelwright-cli scan: no such folder: %s\n", options.Folder.c_str());

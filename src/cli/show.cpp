@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/options.h"
 #include "library/track.h"
 #include "platform/file_reader.h"
 
@@ -12,41 +13,21 @@ namespace sorrelwright::cli {
 extern const char* const kShowHelp =
     "usage: sorrelwright-cli show [--] FILE...\n"
     "\n"
-    "Prints, for each file, one line holding a JSON object with what the program reads from it:\n"
-    "  path       the file as given\n"
-    "  v1         the ID3v1 trailer: present, version (layout 1 or 2), title, artist, album,\n"
-    "             year, comment, track, genre_index, genre\n"
-    "  v2         the ID3v2 tag: present, version, tag_size, title, artist, album, track, year,\n"
-    "             genre, comment\n"
-    "  file_name  what the file name says: present, artist, title, album, track, year\n"
+    "Prints, for each file, one line holding a JSON object with what the program\n"
+    "reads from it:\n"
+    "  path       the file as given; a path that is no valid UTF-8 has its bytes\n"
+    "             in hexadecimal in path_hex as well\n"
+    "  v1         the ID3v1 trailer: present, version (layout 1 or 2), title,\n"
+    "             artist, album, year, comment, track, genre_index, genre\n"
+    "  v2         the ID3v2 tag: present, version, tag_size, title, artist,\n"
+    "             album, track, year, genre, comment\n"
+    "  file_name  what the file name says: present, artist, title, album, track,\n"
+    "             year\n"
     "\n"
     "A file that cannot be read is reported on stderr; the others are still shown.\n"
     "exit status: 0 all shown, 1 some file could not be read, 2 a usage error\n";
 
 namespace {
-
-constexpr const char* kUsage = "usage: sorrelwright-cli show [--] FILE...\n";
-
-class TJsonObject {
- public:
-  TJsonObject& Field(const char* name, std::string_view text) {
-    return Raw(name, JsonString(text));
-  }
-  TJsonObject& Field(const char* name, bool value) { return Raw(name, value ? "true" : "false"); }
-  TJsonObject& Field(const char* name, long long value) { return Raw(name, std::to_string(value)); }
-  TJsonObject& Field(const char* name, const TJsonObject& object) {
-    return Raw(name, object.Text());
-  }
-  std::string Text() const { return "{" + FText + "}"; }
-
- private:
-  TJsonObject& Raw(const char* name, const std::string& value) {
-    if (!FText.empty()) FText += ',';
-    FText += JsonString(name) + ':' + value;
-    return *this;
-  }
-  std::string FText;
-};
 
 std::string TrackLine(const std::string& path, const TMP3File& track) {
   const TID3v1& v1 = track.V1Tag;
@@ -82,7 +63,7 @@ std::string TrackLine(const std::string& path, const TMP3File& track) {
       .Field("track", static_cast<long long>(name.Track))
       .Field("year", name.Year);
   TJsonObject line;
-  line.Field("path", path)
+  line.Path("path", path)
       .Field("v1", v1Object)
       .Field("v2", v2Object)
       .Field("file_name", nameObject);
@@ -92,26 +73,12 @@ std::string TrackLine(const std::string& path, const TMP3File& track) {
 }  // namespace
 
 int RunShow(const TArguments& arguments) {
-  std::vector<std::string> files;
-  bool options = true;
-  for (const std::string& argument : arguments) {
-    if (options && argument == "--") {
-      options = false;
-    } else if (options && argument.size() > 1 && argument[0] == '-') {
-      std::fprintf(stderr, "sorrelwright-cli show: unknown option '%s'\n%s", argument.c_str(),
-                   kUsage);
-      return 2;
-    } else {
-      files.push_back(argument);
-    }
-  }
-  if (files.empty()) {
-    std::fprintf(stderr, "sorrelwright-cli show: no file given\n%s", kUsage);
-    return 2;
-  }
+  const TOptions options = ReadOptions(arguments, {}, {});
+  if (!options.Error.empty()) return UsageError("show", options.Error);
+  if (options.Operands.empty()) return UsageError("show", "no file given");
   int status = 0;
   TMP3File track;
-  for (const std::string& path : files) {
+  for (const std::string& path : options.Operands) {
     // The track model turns a file it cannot read into empty tags; say why instead.
     if (const auto error = platform::TFileReader().Open(path)) {
       std::fflush(stdout);

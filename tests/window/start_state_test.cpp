@@ -190,6 +190,8 @@ class StartStateTest : public QObject {
     QCOMPARE(Find<QPushButton>("btnCopyAllFromV1")->toolTip(),
              QStringLiteral("Copy to ID3 version 2"));
     QCOMPARE(Find<QPushButton>("btnCopyAllFromFile")->text(), QStringLiteral("&<<"));
+    QCOMPARE(Find<QPushButton>("btnCopyAllFromFile")->toolTip(),
+             QStringLiteral("Copy to ID3 version 2"));
     const char* const v1Buttons[] = {"btn_v1_Artist", "btn_v1_Title", "btn_v1_Album",
                                      "btn_v1_Track",  "btn_v1_Year",  "btn_v1_Genre"};
     const char* const fileButtons[] = {"btn_file_Artist", "btn_file_Title", "btn_file_Album",
@@ -203,6 +205,7 @@ class StartStateTest : public QObject {
     for (const char* name : fileButtons) {
       QCOMPARE(Find<QToolButton>(name)->text(), QStringLiteral("&%1").arg(digit++ % 10));
       QCOMPARE(Find<QToolButton>(name)->pos().x(), 3);
+      QCOMPARE(Find<QToolButton>(name)->toolTip(), QStringLiteral("Copy field to ID3 version 2"));
     }
     QVERIFY(Find<QCheckBox>("cbRenameFile")->isChecked());
     QCOMPARE(Find<QCheckBox>("cbRenameFile")->text(), QStringLiteral("Rename File to"));
