@@ -32,7 +32,8 @@ extern const char* const kScanHelp =
     "                  when the search ran to its end and found a file\n"
     "  --format lines  the list lines as they are: the path and the fields\n"
     "                  artist, title, album, genre and track, each after one of\n"
-    "                  the bytes 0x01 to 0x05 (the default)\n"
+    "                  the bytes 0x01 to 0x05 (the default); a file whose path\n"
+    "                  holds a line break is left out, and counted on stderr\n"
     "  --format json   one JSON object a line with the decoded fields FileName,\n"
     "                  Artist, Title, Album, Genre and Track; a FileName that is\n"
     "                  no valid UTF-8 has its bytes in FileName_hex as well\n"
@@ -115,7 +116,12 @@ void Follow(TFileFinder& finder) {
 
 void PrintLines(const std::vector<std::string>& lines, bool json) {
   std::string out;
+  std::size_t leftOut = 0;
   for (const std::string& line : lines) {
+    if (!json && !FitsOneTextLine(line)) {
+      ++leftOut;
+      continue;
+    }
     if (json) {
       const TListItem item = DecodeListLine(line);
       out += TJsonObject()
@@ -137,6 +143,12 @@ void PrintLines(const std::vector<std::string>& lines, bool json) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
+  if (leftOut > 0) {
+    std::fprintf(stderr,
+                 "sorrelwright-cli scan: %zu file(s) with a line break in the path left out; "
+                 "--format json lists them\n",
+                 leftOut);
+  }
 }
 
 }  // namespace

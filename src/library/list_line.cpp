@@ -114,12 +114,17 @@ TListItem DecodeListLine(std::string_view line) {
   return item;
 }
 
+bool FitsOneTextLine(std::string_view line) {
+  return line.find_first_of("\r\n") == std::string_view::npos;
+}
+
 std::string JoinListLines(const std::vector<std::string>& lines) {
   std::size_t size = 0;
   for (const auto& line : lines) size += line.size() + 2;
   std::string text;
   text.reserve(size);
   for (const auto& line : lines) {
+    if (!FitsOneTextLine(line)) continue;
     text += line;
     text += "\r\n";
   }

@@ -46,7 +46,10 @@ std::string_view DecodedTrack(std::string_view stored, std::array<char, 2>& digi
 void DecodeListLine(std::string_view line, TListItem& item);
 TListItem DecodeListLine(std::string_view line);
 
-// Each line followed by CR LF.
+// False for a line holding a CR or LF (a file name may): a text of lines cannot hold it as one
+// line, and read back its pieces would name other files.
+bool FitsOneTextLine(std::string_view line);
+// Each line that fits one text line, followed by CR LF; the others are left out.
 std::string JoinListLines(const std::vector<std::string>& lines);
 // CR, LF and CR LF each end a line; a zero byte ends the text; empty lines are kept, the final
 // break adds none.

@@ -209,7 +209,10 @@ TEST(CliNames, ScanAndSaveGiveTheNamesBytes) {
   TRun run = RunCli({"scan", "in"}, folder);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out.rfind("in/" + kLatin1Name + "\x01", 0), 0u) << run.Out;
-  EXPECT_NE(run.Out.find("\nin/line\nbreak.mp3\x01"), std::string::npos) << run.Out;
+  // A line break in a name cannot stand in a text of lines: left out, and said so.
+  EXPECT_EQ(run.Out.find("break.mp3"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Err.find("1 file(s) with a line break in the path left out"), std::string::npos)
+      << run.Err;
   run = RunCli({"scan", "--format", "json", "in"}, folder);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out.rfind("{\"FileName\":\"in/caf\xEF\xBF\xBD.mp3\",\"FileName_hex\":\"" + hex +

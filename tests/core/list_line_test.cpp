@@ -173,6 +173,22 @@ TEST(JoinListLines, EndsEveryLineWithCrLf) {
   EXPECT_EQ(JoinListLines({}), "");
 }
 
+// Read back, "/m/a\nb.mp3" would give the pieces "/m/a" and "b.mp3...", a relative path that
+// could name another file; such a line never goes into a text of lines.
+TEST(JoinListLines, LeavesOutLinesWithALineBreak) {
+  const Lines lines = {
+      "/m/x.mp3\x01"
+      "A\x02T\x03\x04\x05"
+      "1",
+      "/m/a\nb.mp3\x01"
+      "A\x02T\x03\x04\x05",
+      "/m/c\rd.mp3", "/m/y.mp3"};
+  EXPECT_FALSE(FitsOneTextLine(lines[1]));
+  EXPECT_FALSE(FitsOneTextLine(lines[2]));
+  EXPECT_TRUE(FitsOneTextLine(lines[0]));
+  EXPECT_EQ(SplitListText(JoinListLines(lines)), (Lines{lines[0], lines[3]}));
+}
+
 struct TSplitCase {
   std::string Text;
   Lines Expected;
