@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <vector>
@@ -196,9 +197,10 @@ std::error_code CopyData(const TFile& from, std::int64_t offset, std::int64_t co
     });
     if (n > 0) {
       count -= n;
-    } else if (n == 0) {
-      return std::make_error_code(std::errc::io_error);  // the source ended early
-    } else if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+    } else if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+               errno == EOPNOTSUPP) {
+      // Some file systems copy nothing without an error; the loop below then tells a short
+      // source from a refusing file system.
       kernelCopy = false;
     } else {
       return LastError();
@@ -305,7 +307,7 @@ std::error_code MakeFolders(const std::string& path) {
 }
 
 std::error_code ResolveLinks(const std::string& path, std::string& target) {
-  if (HasZeroByte(path)) return Refused();
+  if (auto error = Precheck(TOperation::Stat, path)) return error;
   target = path;
   for (int depth = 0; depth < 40; ++depth) {
     struct stat info {};

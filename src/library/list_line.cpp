@@ -1,0 +1,159 @@
+#include "library/list_line.h"
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "text/text.h"
+
+namespace sorrelwright {
+
+namespace {
+
+constexpr char kSeparators[] = {'\x01', '\x02', '\x03', '\x04', '\x05'};
+
+std::string JoinFields(const std::string& path, const std::string& artist, const std::string& title,
+                       const std::string& album, const std::string& genre,
+                       const std::string& track) {
+  std::string line;
+  line.reserve(path.size() + artist.size() + title.size() + album.size() + genre.size() +
+               track.size() + 5);
+  line += path;
+  line += kSeparators[0];
+  line += BlankControlChars(artist);
+  line += kSeparators[1];
+  line += BlankControlChars(title);
+  line += kSeparators[2];
+  line += BlankControlChars(album);
+  line += kSeparators[3];
+  line += BlankControlChars(genre);
+  line += kSeparators[4];
+  line += track;
+  return line;
+}
+
+// Takes the text before `separator` out of `rest`; empty, with `rest` unchanged, when it is
+// missing.
+std::string TakeField(std::string_view& rest, char separator) {
+  const std::size_t at = rest.find(separator);
+  if (at == std::string_view::npos) return {};
+  std::string field(rest.substr(0, at));
+  rest.remove_prefix(at + 1);
+  return field;
+}
+
+// Reads the whole file; a file that claims no size (or grows) is read to its end all the same.
+std::error_code ReadWholeFile(const std::string& path, std::string& bytes) {
+  platform::TFile file;
+  if (auto error = platform::OpenForReading(path, file)) return error;
+  std::int64_t size = 0;
+  if (auto error = platform::FileSize(file, size)) return error;
+  bytes.assign(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
+  std::size_t length = 0;
+  for (;;) {
+    if (length == bytes.size()) bytes.resize(bytes.size() * 2);
+    std::size_t got = 0;
+    if (auto error = platform::ReadAt(file, static_cast<std::int64_t>(length),
+                                      bytes.data() + length, bytes.size() - length, got)) {
+      return error;
+    }
+    length += got;
+    if (length < bytes.size()) break;  // ReadAt returns less only at the end of the file
+  }
+  bytes.resize(length);
+  return {};
+}
+
+}  // namespace
+
+std::string EncodeListLine(const std::string& path, const TMP3File& track) {
+  if (track.V2Tag.HasTag) {
+    const TID3v2& tag = track.V2Tag;
+    return JoinFields(path, tag.Artist, tag.Title, tag.Album, tag.Genre, std::to_string(tag.Track));
+  }
+  if (track.V1Tag.HasTag) {
+    const TID3v1& tag = track.V1Tag;
+    return JoinFields(path, tag.Artist, tag.Title, tag.Album, tag.GenreText(),
+                      std::to_string(tag.Track));
+  }
+  const TFileMP3Info& info = track.FileInfo;
+  return JoinFields(path, info.Artist, info.Title, info.Album, {}, {});
+}
+
+void DecodeListLine(std::string_view line, TListItem& item) {
+  std::string_view rest = line;
+  item.FileName = TakeField(rest, kSeparators[0]);
+  item.Artist = TakeField(rest, kSeparators[1]);
+  item.Title = TakeField(rest, kSeparators[2]);
+  item.Album = TakeField(rest, kSeparators[3]);
+  item.Genre = TakeField(rest, kSeparators[4]);
+  const std::int32_t track = StrToIntDef(rest, 0);
+  if (track >= 1 && track <= 9) {
+    item.Track = {'0', static_cast<char>('0' + track)};
+  } else {
+    item.Track = std::string(rest);
+  }
+}
+
+TListItem DecodeListLine(std::string_view line) {
+  TListItem item;
+  DecodeListLine(line, item);
+  return item;
+}
+
+std::string JoinListLines(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::vector<std::string> SplitListText(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    const bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+    start = end + (crLf ? 2 : 1);
+  }
+  return lines;
+}
+
+std::error_code SaveListFile(const std::string& path, const std::vector<std::string>& lines) {
+  // The list is written to a temporary file first and put in place by one rename, so that a
+  // failure leaves the previous list whole.
+  const std::string temporary = path + "~";
+  const std::string text = JoinListLines(lines);
+  std::error_code error;
+  {
+    platform::TFile file;
+    error = platform::CreateForWriting(temporary, 0666, file);
+    if (error) return error;
+    error = platform::WriteAll(file, text.data(), text.size());
+    if (!error) error = platform::Sync(file);
+    const auto closeError = file.Close();
+    if (!error) error = closeError;
+  }
+  if (!error) error = platform::ReplaceByRename(temporary, path);
+  if (error) {
+    platform::RemoveFile(temporary);
+    return error;
+  }
+  return platform::SyncFolder(platform::FolderPart(path));
+}
+
+std::error_code LoadListFile(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string bytes;
+  if (auto error = ReadWholeFile(path, bytes)) return error;
+  lines = SplitListText(bytes);
+  return {};
+}
+
+}  // namespace sorrelwright

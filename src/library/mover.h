@@ -1,0 +1,92 @@
+// The organiser: moves listed files into Artist/Album or Genre/Artist/Album folders under a root.
+// A run is first planned (which folders to make, which file goes where) and then performed.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/list_line.h"
+
+namespace sorrelwright {
+
+inline constexpr std::string_view kUnknownArtistFolder = "Unknown (Other)";
+inline constexpr std::string_view kSharedArtistFolder = "Other";
+inline constexpr std::string_view kNoGenreFolder = "other";
+
+enum class TMoveLayout { GenreArtistAlbum, ArtistAlbum };
+
+struct TMoveSettings {
+  std::string Root;  // the root folder, as chosen; "/" is appended
+  TMoveLayout Layout = TMoveLayout::ArtistAlbum;
+  int MinFilesInFolder = 3;  // fewer songs of an artist go into the shared folder
+};
+
+// A run of consecutive entries of one artist.
+struct TMoveGroup {
+  std::string Artist;  // the first entry's artist as it stands, or kUnknownArtistFolder
+  std::vector<TListItem> Items;
+  std::size_t FirstLine = 0;  // index of the first item in the list
+};
+
+enum class TMoveActionKind { CreateFolder, MoveFile, ReportError };
+
+struct TMoveAction {
+  TMoveActionKind Kind = TMoveActionKind::MoveFile;
+  std::string Source;         // MoveFile, ReportError: the listed file
+  std::string Target;         // CreateFolder: the folder; MoveFile, ReportError: the destination
+  std::string Error;          // ReportError: why the file cannot be moved
+  std::string Artist;         // the group the action belongs to
+  std::size_t LinesDone = 0;  // list entries fully handled once this action is done
+};
+
+struct TMovePlan {
+  std::vector<TMoveAction> Actions;
+  std::size_t LineCount = 0;
+};
+
+// A file that could not be moved: where from, where to (as far as it was built), and why.
+struct TMoveError {
+  std::string Source;
+  std::string Target;
+  std::string Error;
+};
+
+struct TMoveCallbacks {
+  std::function<void(std::string_view artist)> ArtistChanged;  // the group being handled
+  std::function<void(std::size_t linesDone)> Progress;         // ends at the plan's LineCount
+  std::function<void(const TMoveError& error)> Failed;         // the run goes on afterwards
+};
+
+struct TMoveSummary {
+  std::size_t Moved = 0;
+  std::size_t Failed = 0;
+};
+
+// Runs of consecutive items whose artists agree after lower-casing and trimming; items without
+// artist form groups of kUnknownArtistFolder.
+std::vector<TMoveGroup> GroupByArtist(const std::vector<TListItem>& items);
+// The most frequent genre of the group, trimmed and lower-cased; ties go to the first in
+// alphabetical order; kNoGenreFolder when no item has one.
+std::string GroupGenre(const TMoveGroup& group);
+// A folder name made from tag text: cleaned with trailing dots stripped; "." and ".." give the
+// empty text, so that no name can climb out of the root.
+std::string FolderName(std::string_view text);
+// The path itself when `isTaken` says it is free; else the first "name (n).ext" that is free.
+std::string UniqueFileName(const std::string& path,
+                           const std::function<bool(const std::string&)>& isTaken);
+// UniqueFileName against the files that exist.
+std::string UniqueFileName(const std::string& path);
+
+// The actions that move every existing listed file to its place. Missing files and files already
+// at their place get no action; a name taken on disk or by an earlier planned move is numbered.
+TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& settings);
+// Performs the plan in order; a failure is reported and the run goes on.
+TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks);
+
+// The text shown for a file that could not be moved.
+std::string MoveErrorMessage(const TMoveError& error);
+
+}  // namespace sorrelwright

@@ -1,0 +1,63 @@
+#include "library/naming.h"
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "text/text.h"
+
+namespace sorrelwright {
+
+namespace {
+
+constexpr std::string_view kExtension = ".mp3";
+
+// The track box read as a whole number (0 when it is none); one digit gets a leading zero.
+std::string TwoDigitTrack(std::string_view trackText) {
+  std::string track = std::to_string(StrToIntDef(trackText, 0));
+  if (track.size() == 1) track.insert(0, 1, '0');
+  return track;
+}
+
+}  // namespace
+
+std::string FillNamingPattern(std::string_view pattern, const TNamingFields& fields) {
+  // Each step works on the result of the one before, so a placeholder inside an inserted value
+  // is replaced by a later step.
+  std::string name = ReplaceAll(pattern, "%0", fields.Title);
+  name = ReplaceAll(name, "%1", fields.Artist);
+  name = ReplaceAll(name, "%2", fields.Album);
+  return ReplaceAll(name, "%3", TwoDigitTrack(fields.Track));
+}
+
+std::string CleanFileName(std::string_view text, bool stripTrailingDots) {
+  std::string name(text);
+  for (std::string_view blanked : {"/", "\\", ":", "*"}) name = ReplaceAll(name, blanked, " ");
+  for (std::string_view dropped : {"?", "\"", "<", ">", "|"}) name = ReplaceAll(name, dropped, "");
+  if (stripTrailingDots) {
+    while (!name.empty() && name.back() == '.') name.pop_back();
+  }
+  return Trim(name);
+}
+
+std::string BuildTargetName(std::string_view pattern, const TNamingFields& fields,
+                            const std::string& currentPath) {
+  const std::string folder = platform::FolderPart(currentPath);
+  const std::string name = CleanFileName(FillNamingPattern(pattern, fields), false);
+  std::string candidate = folder + name + std::string(kExtension);
+  if (candidate == currentPath) return candidate;
+  // Stops at the first free number, or at the one the current file already carries.
+  for (long n = 1; platform::FileExists(candidate); ++n) {
+    candidate = folder + name + " (" + std::to_string(n) + ")" + std::string(kExtension);
+    if (candidate == currentPath) break;
+  }
+  return candidate;
+}
+
+std::string PreviewFileName(std::string_view pattern) {
+  std::string preview = std::string(pattern) + std::string(kExtension);
+  preview = ReplaceAll(preview, "%0", "Title");
+  preview = ReplaceAll(preview, "%1", "Artist");
+  preview = ReplaceAll(preview, "%2", "Album");
+  return ReplaceAll(preview, "%3", "01");
+}
+
+}  // namespace sorrelwright
