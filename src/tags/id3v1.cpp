@@ -1,0 +1,137 @@
+#include "tags/id3v1.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/files.h"
+#include "text/codecs.h"
+#include "text/text.h"
+
+namespace sorrelwright {
+
+const std::array<const char*, 148> GenreNames = {
+    // 0-79: the genres of the original trailer layout
+    "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
+    "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
+    "Industrial", "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno",
+    "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical", "Instrumental",
+    "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise", "AlternRock", "Bass", "Soul", "Punk",
+    "Space", "Meditative", "Instrumental Pop", "Instrumental Rock", "Ethnic", "Gothic", "Darkwave",
+    "Techno-Industrial", "Electronic", "Pop-Folk", "Eurodance", "Dream", "Southern Rock", "Comedy",
+    "Cult", "Gangsta", "Top 40", "Christian Rap", "Pop/Funk", "Jungle", "Native American",
+    "Cabaret", "New Wave", "Psychadelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal",
+    "Acid Punk", "Acid Jazz", "Polka", "Retro", "Musical", "Rock & Roll", "Hard Rock",
+    // 80-147: the widespread extension
+    "Folk", "Folk-Rock", "National Folk", "Swing", "Fast Fusion", "Bebob", "Latin", "Revival",
+    "Celtic", "Bluegrass", "Avantgarde", "Gothic Rock", "Progessive Rock", "Psychedelic Rock",
+    "Symphonic Rock", "Slow Rock", "Big Band", "Chorus", "Easy Listening", "Acoustic", "Humour",
+    "Speech", "Chanson", "Opera", "Chamber Music", "Sonata", "Symphony", "Booty Bass", "Primus",
+    "Porn Groove", "Satire", "Slow Jam", "Club", "Tango", "Samba", "Folklore", "Ballad",
+    "Power Ballad", "Rhythmic Soul", "Freestyle", "Duet", "Punk Rock", "Drum Solo", "A capella",
+    "Euro-House", "Dance Hall", "Goa", "Drum & Bass", "Club-House", "Hardcore", "Terror", "Indie",
+    "BritPop", "Negerpunk", "Polsk Punk", "Beat", "Christian Gangsta Rap", "Heavy Metal",
+    "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa",
+    "Trash Metal", "Anime", "JPop", "Synthpop"};
+
+namespace {
+
+constexpr std::size_t kTrailerSize = 128;
+
+// One text field of the trailer, less its trailing filler, as UTF-8.
+std::string FieldText(const TID3v1::TTrailer& trailer, std::size_t offset, std::size_t length) {
+  const std::string_view bytes(reinterpret_cast<const char*>(trailer.data()) + offset, length);
+  return DecodeWindows1252(RightTrim(bytes));
+}
+
+bool StartsWithTag(const TID3v1::TTrailer& trailer) {
+  return trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G';
+}
+
+}  // namespace
+
+void TID3v1::Clear() {
+  HasTag = false;
+  Version = 1;
+  Title.clear();
+  Artist.clear();
+  Album.clear();
+  Year.clear();
+  Comment.clear();
+  Track = 0;
+  Genre = 255;
+}
+
+bool TID3v1::ReadTag(const std::string& path) {
+  Clear();
+  platform::TFileReader file;
+  if (file.Open(path)) return false;
+  return ReadTag(file);
+}
+
+bool TID3v1::ReadTag(const platform::TFileReader& file) {
+  Clear();
+  TTrailer trailer{};
+  if (!ReadTrailer(file, trailer)) return false;
+  if (!StartsWithTag(trailer)) return true;
+  HasTag = true;
+  Version = TrailerVersion(trailer);
+  Title = FieldText(trailer, 3, 30);
+  Artist = FieldText(trailer, 33, 30);
+  Album = FieldText(trailer, 63, 30);
+  Year = FieldText(trailer, 93, 4);
+  if (Version == 2) {
+    Comment = FieldText(trailer, 97, 28);
+    Track = trailer[126];
+  } else {
+    Comment = FieldText(trailer, 97, 30);
+  }
+  Genre = trailer[127];
+  return true;
+}
+
+bool TID3v1::StripTag(const std::string& path) const {
+  TTrailer trailer{};
+  if (!ReadTrailer(path, trailer)) return false;
+  if (!StartsWithTag(trailer)) return true;
+  return TruncateTrailer(path);
+}
+
+std::string TID3v1::GenreText() const {
+  return Genre < GenreNames.size() ? GenreNames[Genre] : "";
+}
+
+std::uint8_t TrailerVersion(const TID3v1::TTrailer& trailer) {
+  const unsigned char end = trailer[125];
+  const unsigned char track = trailer[126];
+  if ((end == 0 && track != 0) || (end == ' ' && track != ' ')) return 2;
+  return 1;
+}
+
+bool ReadTrailer(const platform::TFileReader& file, TID3v1::TTrailer& trailer) {
+  if (!file.IsOpen() || file.Size() < static_cast<std::int64_t>(kTrailerSize)) return false;
+  std::string bytes;
+  if (file.ReadAt(file.Size() - static_cast<std::int64_t>(kTrailerSize), kTrailerSize, bytes))
+    return false;
+  if (bytes.size() != kTrailerSize) return false;
+  std::copy(bytes.begin(), bytes.end(), trailer.begin());
+  return true;
+}
+
+bool ReadTrailer(const std::string& path, TID3v1::TTrailer& trailer) {
+  platform::TFileReader file;
+  if (file.Open(path)) return false;
+  return ReadTrailer(file, trailer);
+}
+
+bool TruncateTrailer(const std::string& path) {
+  platform::ClearReadOnly(path);  // a failure shows when the file is opened for writing
+  platform::TFile file;
+  if (platform::OpenForReadWrite(path, file)) return false;
+  std::int64_t size = 0;
+  if (platform::FileSize(file, size) || size < static_cast<std::int64_t>(kTrailerSize))
+    return false;
+  if (platform::Truncate(file, size - static_cast<std::int64_t>(kTrailerSize))) return false;
+  return !file.Close();
+}
+
+}  // namespace sorrelwright

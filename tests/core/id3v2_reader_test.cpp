@@ -1,0 +1,578 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "platform/faults.h"
+#include "tags/id3v2.h"
+
+namespace sorrelwright {
+namespace {
+
+using test::Audio;
+using test::Frame22;
+using test::Frame23;
+using test::Frame24;
+using test::Latin1Text;
+using test::Tag;
+using test::TTempFolder;
+using test::WriteFileBytes;
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+struct TRead {
+  bool Result = false;
+  TID3v2 Tag;
+};
+
+TRead ReadFrom(const std::string& bytes) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  WriteFileBytes(path, bytes);
+  TRead read;
+  read.Result = read.Tag.ReadTag(path);
+  return read;
+}
+
+void ExpectNoValues(const TID3v2& tag) {
+  EXPECT_EQ(tag.Title, "");
+  EXPECT_EQ(tag.Artist, "");
+  EXPECT_EQ(tag.Album, "");
+  EXPECT_EQ(tag.Track, 0);
+  EXPECT_EQ(tag.Year, "");
+  EXPECT_EQ(tag.Genre, "");
+  EXPECT_EQ(tag.Comment, "");
+}
+
+// The seven frames of a small well-formed tag.
+std::string SevenFrames23() {
+  return Frame23("TIT2", Latin1Text("Song")) + Frame23("TPE1", Latin1Text("Band")) +
+         Frame23("TALB", Latin1Text("Record")) + Frame23("TRCK", Latin1Text("3/12")) +
+         Frame23("TYER", Latin1Text("1999")) + Frame23("TCON", Latin1Text("(17)Rock")) +
+         Frame23("COMM", std::string("\0eng\0Nice", 9));
+}
+
+TEST(ID3v2ReadTag, WorkedExample) {
+  const std::string frames = SevenFrames23();
+  const TRead read = ReadFrom(Tag(3, frames, 100) + Audio(2000));
+  EXPECT_TRUE(read.Result);
+  const TID3v2& tag = read.Tag;
+  EXPECT_TRUE(tag.HasTag);
+  EXPECT_EQ(tag.Version, 3);
+  EXPECT_EQ(tag.TagSize, static_cast<std::int32_t>(frames.size() + 100 + 10));
+  EXPECT_EQ(tag.Title, "Song");
+  EXPECT_EQ(tag.Artist, "Band");
+  EXPECT_EQ(tag.Album, "Record");
+  EXPECT_EQ(tag.Track, 3);
+  EXPECT_EQ(tag.Year, "1999");
+  EXPECT_EQ(tag.Genre, "Rock");
+  EXPECT_EQ(tag.Comment, "Nice");
+}
+
+TEST(ID3v2ReadTag, FileOfFewerThan10BytesFails) {
+  const TRead read = ReadFrom("ID3\x03\0\0\0");
+  EXPECT_FALSE(read.Result);
+  EXPECT_FALSE(read.Tag.HasTag);
+}
+
+TEST(ID3v2ReadTag, MissingFileFailsAndClearsAnEarlierTag) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  WriteFileBytes(path, Tag(3, SevenFrames23()));
+  TID3v2 tag;
+  ASSERT_TRUE(tag.ReadTag(path));
+  ASSERT_EQ(tag.Title, "Song");
+  EXPECT_FALSE(tag.ReadTag(folder / "missing.mp3"));
+  EXPECT_FALSE(tag.HasTag);
+  EXPECT_EQ(tag.TagSize, 0);
+  ExpectNoValues(tag);
+}
+
+TEST(ID3v2ReadTag, AnythingButID3IsNoTag) {
+  for (const char* start : {"id3", "ID2", "XID"}) {
+    std::string bytes = Tag(3, SevenFrames23());
+    bytes.replace(0, 3, start);
+    const TRead read = ReadFrom(bytes);
+    EXPECT_TRUE(read.Result) << start;
+    EXPECT_FALSE(read.Tag.HasTag) << start;
+    EXPECT_EQ(read.Tag.Version, 0);
+    EXPECT_EQ(read.Tag.TagSize, 0);
+    ExpectNoValues(read.Tag);
+  }
+}
+
+TEST(ID3v2ReadTag, TagClaimingMoreThanTheFileIsPresentWithSizeZero) {
+  std::string bytes = Tag(3, SevenFrames23());
+  const std::string tooBig = test::TagHeader(3, 0, static_cast<std::uint32_t>(bytes.size() - 9));
+  bytes.replace(0, 10, tooBig);
+  const TRead read = ReadFrom(bytes);
+  EXPECT_TRUE(read.Tag.HasTag);
+  EXPECT_EQ(read.Tag.Version, 3);
+  EXPECT_EQ(read.Tag.TagSize, 0);
+  ExpectNoValues(read.Tag);
+}
+
+TEST(ID3v2ReadTag, TagEndingExactlyAtTheEndOfTheFileIsRead) {
+  const std::string bytes = Tag(3, SevenFrames23());
+  const TRead read = ReadFrom(bytes);
+  EXPECT_EQ(read.Tag.TagSize, static_cast<std::int32_t>(bytes.size()));
+  EXPECT_EQ(read.Tag.Title, "Song");
+}
+
+TEST(ID3v2ReadTag, SizeZeroReadsNoFrame) {
+  const TRead read = ReadFrom(test::TagHeader(3, 0, 0) + SevenFrames23());
+  EXPECT_TRUE(read.Tag.HasTag);
+  EXPECT_EQ(read.Tag.TagSize, 10);
+  ExpectNoValues(read.Tag);
+}
+
+TEST(ID3v2ReadTag, SizeBytesCountWithTheirFullValue) {
+  // 00 00 00 80 is 128, not 0; a second header with 01 in the third byte adds 2^7.
+  std::string bytes = Tag(3, SevenFrames23()) + Audio(400);
+  bytes[6] = bytes[7] = bytes[8] = 0;
+  bytes[9] = static_cast<char>(0x80);
+  EXPECT_EQ(ReadFrom(bytes).Tag.TagSize, 138);
+  bytes[8] = 1;
+  bytes[9] = static_cast<char>(0xFF);
+  EXPECT_EQ(ReadFrom(bytes).Tag.TagSize, 128 + 255 + 10);
+}
+
+TEST(ID3v2ReadTag, FramesFromTagSizeOnAreNotRead) {
+  const std::string title = Frame23("TIT2", Latin1Text("Song"));
+  const std::string artist = Frame23("TPE1", Latin1Text("Band"));
+  // The header's size covers the title only; the artist follows directly.
+  const std::string bytes =
+      test::TagHeader(3, 0, static_cast<std::uint32_t>(title.size())) + title + artist;
+  const TRead read = ReadFrom(bytes);
+  EXPECT_EQ(read.Tag.Title, "Song");
+  EXPECT_EQ(read.Tag.Artist, "");
+}
+
+TEST(ID3v2ReadTag, FrameReachingPastTagSizeIsReadWhole) {
+  const std::string title = Frame23("TIT2", Latin1Text("Song title"));
+  const std::string bytes = test::TagHeader(3, 0, 12) + title + Audio(100);
+  EXPECT_EQ(ReadFrom(bytes).Tag.Title, "Song title");
+}
+
+TEST(ID3v2ReadTag, LongFrameGivesItsFirst250BytesAndTheWalkGoesOnAfterIt) {
+  std::string long300(299, 'x');
+  for (std::size_t i = 0; i < long300.size(); i += 10)
+    long300[i] = static_cast<char>('0' + i / 10 % 10);
+  const TRead read =
+      ReadFrom(Tag(3, Frame23("TIT2", Latin1Text(long300)) + Frame23("TPE1", Latin1Text("Band"))));
+  EXPECT_EQ(read.Tag.Title, long300.substr(0, 249));  // the encoding byte is the 250th
+  EXPECT_EQ(read.Tag.Artist, "Band");
+}
+
+TEST(ID3v2ReadTag, IdentifierNeedsOnlyAnUpperCaseFirstLetter) {
+  struct TCase {
+    std::string Id;
+    bool WalkGoesOn;
+  };
+  const TCase cases[] = {{"Txyz", true},  {std::string("T\0\0\0", 4), true},
+                         {"ZZZZ", true},  {"tIT2", false},
+                         {"1TIT", false}, {std::string("\0TIT", 4), false}};
+  for (const auto& c : cases) {
+    const std::string frames =
+        Frame23(c.Id, Latin1Text("skipped")) + Frame23("TIT2", Latin1Text("Song"));
+    EXPECT_EQ(ReadFrom(Tag(3, frames)).Tag.Title, c.WalkGoesOn ? "Song" : "") << c.Id;
+  }
+}
+
+TEST(ID3v2ReadTag, LaterFrameOfTheSameIdentifierWins) {
+  const TRead read = ReadFrom(
+      Tag(3, Frame23("TIT2", Latin1Text("First")) + Frame23("TIT2", Latin1Text("Second"))));
+  EXPECT_EQ(read.Tag.Title, "Second");
+}
+
+TEST(ID3v2ReadTag, TrimsEveryTextAndKeepsZeroBytesInside) {
+  const TRead read =
+      ReadFrom(Tag(3, Frame23("TIT2", Latin1Text(std::string("\t Two\0Parts \r\n", 14))) +
+                          Frame23("TYER", Latin1Text(" 2001 "))));
+  EXPECT_EQ(read.Tag.Title, std::string("Two\0Parts", 9));
+  EXPECT_EQ(read.Tag.Year, "2001");
+}
+
+TEST(ID3v2ReadTag, TrackKeepsTheLow8BitsOfItsNumber) {
+  const std::pair<const char*, int> cases[] = {{"3/12", 3}, {"300", 44}, {"-1", 255}, {"A1", 0},
+                                               {"$0A", 10}, {" 7 ", 7},  {"", 0},     {"256", 0}};
+  for (const auto& [text, track] : cases) {
+    EXPECT_EQ(ReadFrom(Tag(3, Frame23("TRCK", Latin1Text(text)))).Tag.Track, track) << text;
+  }
+}
+
+TEST(ID3v2ReadTag, CommentDropsEncodingAndLanguage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("\0eng\0Nice", 9), "Nice"},
+      {std::string("\0engd\0Nice", 10), std::string("d\0Nice", 6)},
+      {std::string("\0eng", 4), ""},
+      {std::string("\0e", 2), ""},
+      {std::string("\0\0\0\0\0Hello", 10), "Hello"},  // a language of three zero bytes
+  };
+  for (const auto& [data, comment] : cases) {
+    EXPECT_EQ(ReadFrom(Tag(3, Frame23("COMM", data))).Tag.Comment, comment);
+  }
+}
+
+TEST(ID3v2ReadTag, FrameRunningPastTheEndOfTheFileEndsTheWalk) {
+  const std::string title = Frame23("TIT2", Latin1Text("Song"));
+  std::string artist = Frame23("TPE1", Latin1Text("Band"));
+  artist[7] = 100;  // claims 100 data bytes, the file ends after 5
+  const std::string header =
+      test::TagHeader(3, 0, static_cast<std::uint32_t>(title.size() + artist.size()));
+  const TRead read = ReadFrom(header + title + artist);
+  EXPECT_EQ(read.Tag.Title, "Song");
+  EXPECT_EQ(read.Tag.Artist, "");
+}
+
+TEST(ID3v2ReadTag, FrameSizeWithTheTopBitSetEndsTheWalk) {
+  std::string huge = Frame23("TPE1", Latin1Text("Band"));
+  huge[4] = static_cast<char>(0x80);
+  huge[7] = 0;
+  const std::string frames =
+      Frame23("TIT2", Latin1Text("Song")) + huge + Frame23("TALB", Latin1Text("Record"));
+  const TRead read = ReadFrom(Tag(3, frames, 0) + Audio(500));
+  EXPECT_EQ(read.Tag.Title, "Song");
+  EXPECT_EQ(read.Tag.Artist, "");
+  EXPECT_EQ(read.Tag.Album, "");
+}
+
+TEST(ID3v2ReadTag, LoadingAgainLeavesNothingOfTheFirstTag) {
+  TTempFolder folder;
+  WriteFileBytes(folder / "a.mp3", Tag(3, SevenFrames23()));
+  WriteFileBytes(folder / "b.mp3", Tag(3, Frame23("TALB", Latin1Text("Other"))));
+  TID3v2 tag;
+  tag.ReadTag(folder / "a.mp3");
+  tag.ReadTag(folder / "b.mp3");
+  EXPECT_EQ(tag.Album, "Other");
+  EXPECT_EQ(tag.Title, "");
+  EXPECT_EQ(tag.Comment, "");
+  EXPECT_EQ(tag.Track, 0);
+}
+
+// ---- Text decoding ----
+
+TEST(ID3v2ReadTag, DecodesUtf16TitleWithEitherMark) {
+  const std::string le = Bytes({1, 0xFF, 0xFE, 0xDC, 0x00, 'b', 0, 'e', 0, 'r', 0, 0, 0});
+  const std::string be = Bytes({1, 0xFE, 0xFF, 0x00, 0xDC, 0, 'b', 0, 'e', 0, 'r', 0, 0});
+  for (const std::string& data : {le, be}) {
+    EXPECT_EQ(ReadFrom(Tag(3, Frame23("TIT2", data))).Tag.Title,
+              "\xC3\x9C"
+              "ber");
+  }
+}
+
+TEST(ID3v2ReadTag, DecodesUtf16BigEndianAndUtf8) {
+  const TRead read = ReadFrom(Tag(3, Frame23("TIT2", Bytes({2, 0x20, 0xAC, 0, '5'})) +
+                                         Frame23("TPE1", "\x03M\xC3\xB6tor\0", 8) +
+                                         Frame23("TALB", Latin1Text("\x80uro"))));
+  EXPECT_EQ(read.Tag.Title,
+            "\xE2\x82\xAC"
+            "5");
+  EXPECT_EQ(read.Tag.Artist, "M\xC3\xB6tor");
+  EXPECT_EQ(read.Tag.Album,
+            "\xE2\x82\xAC"
+            "uro");  // encoding 0 is Windows-1252
+}
+
+TEST(ID3v2ReadTag, DecodesUtf16CommentWithDescription) {
+  const std::string noDescription =
+      Bytes({1, 'e', 'n', 'g', 0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 'H', 0, 'i', 0, 0, 0});
+  const std::string withDescription =
+      Bytes({1, 'e', 'n', 'g', 0xFF, 0xFE, 'd', 0, 0, 0, 0xFE, 0xFF, 0, 'H', 0, 'i', 0, 0});
+  EXPECT_EQ(ReadFrom(Tag(3, Frame23("COMM", noDescription))).Tag.Comment, "Hi");
+  EXPECT_EQ(ReadFrom(Tag(3, Frame23("COMM", withDescription))).Tag.Comment,
+            std::string("d\0Hi", 4));
+}
+
+TEST(ID3v2ReadTag, Utf16TrackAndGenreAreReadAfterDecoding) {
+  const TRead read = ReadFrom(
+      Tag(3, Frame23("TRCK", Bytes({1, 0xFF, 0xFE, '3', 0, '/', 0, '9', 0, 0, 0})) +
+                 Frame23("TCON", Bytes({1, 0xFF, 0xFE, '(', 0, '1', 0, ')', 0, 'P', 0, 0, 0}))));
+  EXPECT_EQ(read.Tag.Track, 3);
+  EXPECT_EQ(read.Tag.Genre, "P");
+}
+
+TEST(DecodeTextFrame, DecodesEachEncodingAndKeepsZeroBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {std::string("\0a\0b", 4), std::string("a\0b", 3)},
+      {Bytes({1, 0xFF, 0xFE, 'a', 0, 0, 0, 0xFE, 0xFF, 0, 'b'}), std::string("a\0b", 3)},
+      {Bytes({1, 'a', 0, 'b', 0}), "ab"},          // no mark: little-endian
+      {Bytes({1, 0xFF, 0xFE, 'a', 0, 'b'}), "a"},  // an odd last byte is dropped
+      {Bytes({2, 0xD8, 0x3D, 0xDE, 0x00}), "\xF0\x9F\x98\x80"},
+      {Bytes({3, 'o', 0xC3}), "o\xEF\xBF\xBD"},  // malformed UTF-8 becomes U+FFFD
+      {"Hello", "Hello"},                        // an unknown encoding byte is no encoding byte
+  };
+  for (const auto& [data, text] : cases) EXPECT_EQ(DecodeTextFrame(data), text);
+}
+
+TEST(DecodeCommentFrame, GivesDescriptionZeroByteAndText) {
+  EXPECT_EQ(DecodeCommentFrame(std::string("\0engd\0t", 7)), std::string("d\0t", 3));
+  EXPECT_EQ(DecodeCommentFrame(std::string("\x03"
+                                           "eng\0\xC3\xA9",
+                                           7)),
+            std::string("\0\xC3\xA9", 3));
+  EXPECT_EQ(DecodeCommentFrame(std::string("\0eng", 4)), "");
+  EXPECT_EQ(DecodeCommentFrame(""), "");
+}
+
+// ---- Versions 2.2 and 2.4 ----
+
+TEST(ID3v2ReadTag, Version22FillsTheSameFields) {
+  const std::string frames =
+      Frame22("TT2", Latin1Text("Title")) + Frame22("TP1", Latin1Text("Artist \xE9")) +
+      Frame22("TAL", Latin1Text("Album")) + Frame22("TRK", Latin1Text("4/9")) +
+      Frame22("TYE", Latin1Text("1998")) + Frame22("TCO", Latin1Text("(17)")) +
+      Frame22("COM", std::string("\0eng\0Twenty-two", 16)) +
+      Frame22("TIT", Latin1Text("not a 2.2 title"));
+  const TRead read = ReadFrom(Tag(2, frames, 64) + Audio(100));
+  const TID3v2& tag = read.Tag;
+  EXPECT_EQ(tag.Version, 2);
+  EXPECT_EQ(tag.TagSize, static_cast<std::int32_t>(frames.size() + 74));
+  EXPECT_EQ(tag.Title, "Title");
+  EXPECT_EQ(tag.Artist, "Artist \xC3\xA9");
+  EXPECT_EQ(tag.Album, "Album");
+  EXPECT_EQ(tag.Track, 4);
+  EXPECT_EQ(tag.Year, "1998");
+  EXPECT_EQ(tag.Genre, "");
+  EXPECT_EQ(tag.Comment, "Twenty-two");
+}
+
+TEST(ID3v2ReadTag, Version22CompressedTagGivesNoValues) {
+  const TRead read = ReadFrom(Tag(2, Frame22("TT2", Latin1Text("Title")), 0, 0x40));
+  EXPECT_TRUE(read.Tag.HasTag);
+  ExpectNoValues(read.Tag);
+}
+
+TEST(ID3v2ReadTag, Version24FillsTheSameFieldsWithSyncsafeSizes) {
+  const std::string longTitle(200, 't');  // a size of 201: stored as 01 49, not 00 C9
+  const std::string frames =
+      Frame24("TIT2", Latin1Text(longTitle)) +
+      Frame24("TPE1", std::string("\x03\xC3\x9C"
+                                  "ber\0Zwei",
+                                  11)) +
+      Frame24("TALB", Latin1Text("Album")) + Frame24("TRCK", Latin1Text("8")) +
+      Frame24("TDRC", Latin1Text("2008-05-06")) + Frame24("TYER", Latin1Text("1900")) +
+      Frame24("TCON", Latin1Text("Rock")) + Frame24("COMM", std::string("\0eng\0Four", 9));
+  const TRead read = ReadFrom(Tag(4, frames, 20) + Audio(50));
+  const TID3v2& tag = read.Tag;
+  EXPECT_EQ(tag.Version, 4);
+  EXPECT_EQ(tag.Title, longTitle);
+  EXPECT_EQ(tag.Artist, std::string("\xC3\x9C"
+                                    "ber\0Zwei",
+                                    10));  // multiple values stay apart by a zero byte
+  EXPECT_EQ(tag.Album, "Album");
+  EXPECT_EQ(tag.Track, 8);
+  EXPECT_EQ(tag.Year, "2008");  // from the recording time, not from a stray TYER
+  EXPECT_EQ(tag.Genre, "Rock");
+  EXPECT_EQ(tag.Comment, "Four");
+}
+
+TEST(ID3v2ReadTag, Version24SkipsCompressedAndEncryptedFrames) {
+  const std::string frames = Frame24("TIT2", Latin1Text("Packed"), 0x0009) +
+                             Frame24("TPE1", Latin1Text("Secret"), 0x0004) +
+                             Frame24("TALB", Latin1Text("Album"));
+  const TRead read = ReadFrom(Tag(4, frames));
+  EXPECT_EQ(read.Tag.Title, "");
+  EXPECT_EQ(read.Tag.Artist, "");
+  EXPECT_EQ(read.Tag.Album, "Album");
+}
+
+TEST(ID3v2ReadTag, Version24HonoursDataLengthGroupAndFrameUnsynchronisation) {
+  // Data-length indicator (flag 0x01) before the text; group byte (0x40) before that.
+  const std::string withLength = test::SyncSafe32(6) + Latin1Text("Title");
+  const std::string grouped = std::string("\x81") + test::SyncSafe32(7) + Latin1Text("Artist");
+  // Unsynchronised (0x02): FF E0 stored as FF 00 E0.
+  const std::string unsynced = Bytes({0, 'A', 0xFF, 0x00, 0xE0, 'Z'});
+  const std::string frames = Frame24("TIT2", withLength, 0x0001) +
+                             Frame24("TPE1", grouped, 0x0041) + Frame24("TALB", unsynced, 0x0002);
+  const TRead read = ReadFrom(Tag(4, frames));
+  EXPECT_EQ(read.Tag.Title, "Title");
+  EXPECT_EQ(read.Tag.Artist, "Artist");
+  EXPECT_EQ(read.Tag.Album, "A\xC3\xBF\xC3\xA0Z");
+}
+
+TEST(ID3v2ReadTag, Version24TagUnsynchronisationUndoesEveryFrame) {
+  const std::string frames =
+      Frame24("TIT2", Bytes({0, 0xFF, 0x00, 0xE0})) + Frame24("TPE1", Latin1Text("Band"));
+  const TRead read = ReadFrom(Tag(4, frames, 0, 0x80));
+  EXPECT_EQ(read.Tag.Title, "\xC3\xBF\xC3\xA0");
+  EXPECT_EQ(read.Tag.Artist, "Band");
+}
+
+TEST(ID3v2ReadTag, Version23SkipsCompressedAndEncryptedFramesAndGroupBytes) {
+  const std::string frames = Frame23("TIT2", std::string("\0\0\0\x09xyzzy", 9), 0x0080) +
+                             Frame23("TPE1", Latin1Text("Secret"), 0x0040) +
+                             Frame23("TALB", "\x90" + Latin1Text("Album"), 0x0020);
+  const TRead read = ReadFrom(Tag(3, frames));
+  EXPECT_EQ(read.Tag.Title, "");
+  EXPECT_EQ(read.Tag.Artist, "");
+  EXPECT_EQ(read.Tag.Album, "Album");
+}
+
+TEST(ID3v2ReadTag, OtherVersionsArePresentWithoutValues) {
+  for (int version : {0, 1, 5, 255}) {
+    const TRead read = ReadFrom(Tag(static_cast<std::uint8_t>(version), SevenFrames23()));
+    EXPECT_TRUE(read.Tag.HasTag);
+    EXPECT_EQ(read.Tag.Version, version);
+    EXPECT_GT(read.Tag.TagSize, 10);
+    ExpectNoValues(read.Tag);
+  }
+}
+
+// ---- Extended header and unsynchronisation ----
+
+TEST(ID3v2ReadTag, ExtendedHeaderIsSkippedBySize) {
+  const std::string ext23 = Bytes({0, 0, 0, 10, 0x80, 0, 0, 0, 1, 0, 0xF7, 0x1A, 0xEE, 0xF0});
+  EXPECT_EQ(ReadFrom(Tag(3, ext23 + SevenFrames23(), 10, 0x40)).Tag.Title, "Song");
+  const std::string ext24 = test::SyncSafe32(6) + Bytes({1, 0});
+  EXPECT_EQ(ReadFrom(Tag(4, ext24 + Frame24("TIT2", Latin1Text("Song")), 0, 0x40)).Tag.Title,
+            "Song");
+}
+
+TEST(ID3v2ReadTag, ExtendedHeaderBeyondTheTagGivesNoValues) {
+  const std::string ext = Bytes({0, 0, 0x10, 0});
+  const TRead read = ReadFrom(Tag(3, ext + SevenFrames23(), 0, 0x40));
+  EXPECT_TRUE(read.Tag.HasTag);
+  ExpectNoValues(read.Tag);
+}
+
+TEST(ID3v2ReadTag, UnsynchronisedTagIsReadAfterUndoingIt) {
+  // Frame sizes count the restored bytes; the header's size counts the stored ones.
+  const std::string title = Frame23("TIT2", Bytes({0, 'A', 0xFF, 0xE0, 'B'}));
+  const std::string artist = Frame23("TPE1", Bytes({0, 0xFF, 0xFF, 'C'}));
+  auto unsync = [](const std::string& in) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      out.push_back(in[i]);
+      if (static_cast<unsigned char>(in[i]) == 0xFF &&
+          (i + 1 == in.size() || static_cast<unsigned char>(in[i + 1]) >= 0xE0 || in[i + 1] == 0)) {
+        out.push_back('\0');
+      }
+    }
+    return out;
+  };
+  const std::string stored = unsync(title + artist);
+  ASSERT_EQ(stored.size(), title.size() + artist.size() + 2);
+  const TRead read = ReadFrom(Tag(3, stored, 0, 0x80) + Audio(100));
+  EXPECT_EQ(read.Tag.TagSize, static_cast<std::int32_t>(stored.size() + 10));
+  EXPECT_EQ(read.Tag.Title,
+            "A\xC3\xBF\xC3\xA0"
+            "B");
+  EXPECT_EQ(read.Tag.Artist,
+            "\xC3\xBF\xC3\xBF"
+            "C");
+}
+
+TEST(ID3v2ReadTag, UnsynchronisedTagStopsAtItsOwnEnd) {
+  const std::string title = Frame23("TIT2", Latin1Text("Song"));
+  const std::string bytes = test::TagHeader(3, 0x80, static_cast<std::uint32_t>(title.size())) +
+                            title + Frame23("TPE1", Latin1Text("Outside"));
+  const TRead read = ReadFrom(bytes);
+  EXPECT_EQ(read.Tag.Title, "Song");
+  EXPECT_EQ(read.Tag.Artist, "");
+}
+
+// ---- Reads ----
+
+TEST(ID3v2ReadTag, TagInTheHeadCostsOneReadAndTheAudioIsNeverRead) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  WriteFileBytes(path, Tag(3, SevenFrames23(), 500) + Audio(200000));
+  platform::StartCounting();
+  TID3v2 tag;
+  tag.ReadTag(path);
+  EXPECT_EQ(platform::CallCount(platform::TOperation::Read), 1);
+  EXPECT_EQ(platform::CallCount(platform::TOperation::Open), 1);
+  platform::ClearFaults();
+  EXPECT_EQ(tag.Comment, "Nice");
+}
+
+TEST(ID3v2ReadTag, FramesBeyondTheHeadAreReadFromTheFile) {
+  const std::string picture = Frame23("APIC", std::string(10000, 'p'));
+  const std::string frames =
+      Frame23("TIT2", Latin1Text("Song")) + picture + Frame23("TPE1", Latin1Text("Band"));
+  const TRead read = ReadFrom(Tag(3, frames, 100) + Audio(1000));
+  EXPECT_EQ(read.Tag.Title, "Song");
+  EXPECT_EQ(read.Tag.Artist, "Band");
+}
+
+TEST(ID3v2ReadTag, ReadErrorInsideTheWalkKeepsWhatCameBefore) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  const std::string frames = Frame23("TIT2", Latin1Text("Song")) +
+                             Frame23("APIC", std::string(10000, 'p')) +
+                             Frame23("TPE1", Latin1Text("Band"));
+  WriteFileBytes(path, Tag(3, frames));
+  platform::FailNthCall(platform::TOperation::Read, 2, EIO);
+  TID3v2 tag;
+  EXPECT_TRUE(tag.ReadTag(path));
+  platform::ClearFaults();
+  EXPECT_EQ(tag.Title, "Song");
+  EXPECT_EQ(tag.Artist, "");
+}
+
+// ---- Routines ----
+
+TEST(TagSizeOf, AddsTheHeaderAndRefusesMoreThanTheFile) {
+  TagInfo info;
+  info.Header = {'I', 'D', '3', 3, 0, 0, 0x01, 0x02, 0x03, 0x04};
+  const std::int32_t size = (1 << 21) + (2 << 14) + (3 << 7) + 4 + 10;
+  info.FileSize = size;
+  EXPECT_EQ(TagSizeOf(info), size);
+  info.FileSize = size - 1;
+  EXPECT_EQ(TagSizeOf(info), 0);
+  info.Header[6] = info.Header[7] = info.Header[8] = info.Header[9] = 0xFF;
+  info.FileSize = std::int64_t{3} << 31;  // a file over 2 GiB does not wrap the comparison
+  EXPECT_EQ(TagSizeOf(info), 255 * ((1 << 21) + (1 << 14) + (1 << 7) + 1) + 10);
+}
+
+TEST(BigEndian32, ReversesTheFourBytes) {
+  EXPECT_EQ(BigEndian32(0x01020304u), 0x04030201u);
+  EXPECT_EQ(BigEndian32(BigEndian32(0xDEADBEEFu)), 0xDEADBEEFu);
+}
+
+TEST(StoreFrameValue, FillsTheSlotOfAVersion23IdentifierOnly) {
+  TagInfo info;
+  StoreFrameValue("TALB", "album", info);
+  StoreFrameValue("talb", "lower", info);
+  StoreFrameValue("TDRC", "2004", info);
+  StoreFrameValue("COMM", "comment", info);
+  EXPECT_EQ(info.Values[kAlbumSlot], "album");
+  EXPECT_EQ(info.Values[kCommentSlot], "comment");
+  EXPECT_EQ(info.Values[kYearSlot], "");
+}
+
+TEST(TrackFromText, CutsAtTheSlashAndReadsAWholeNumber) {
+  const std::pair<const char*, int> cases[] = {{"3/12", 3}, {"12", 12},  {" 7 ", 7}, {"3 /12", 0},
+                                               {"/12", 0},  {"", 0},     {"A1", 0},  {"-1", -1},
+                                               {"$0A", 10}, {"300", 300}};
+  for (const auto& [text, track] : cases) EXPECT_EQ(TrackFromText(text), track) << text;
+}
+
+TEST(GenreFromText, DropsEverythingUpToTheLastClosingParenthesis) {
+  const std::pair<const char*, const char*> cases[] = {{"(17)Rock", "Rock"}, {"Rock", "Rock"},
+                                                       {"(17)", ""},         {"(17) Rock", " Rock"},
+                                                       {" (1)(2)x ", "x"},   {"17", "17"}};
+  for (const auto& [text, genre] : cases) EXPECT_EQ(GenreFromText(text), genre) << text;
+}
+
+TEST(ProbeHeader, FillsHeaderAndSize) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  const std::string bytes = Tag(3, SevenFrames23()) + Audio(10);
+  WriteFileBytes(path, bytes);
+  TagInfo info;
+  EXPECT_TRUE(ProbeHeader(path, info));
+  EXPECT_EQ(std::string(info.Header.begin(), info.Header.end()), bytes.substr(0, 10));
+  EXPECT_EQ(info.FileSize, static_cast<std::int64_t>(bytes.size()));
+  WriteFileBytes(path, "ID3");
+  EXPECT_FALSE(ProbeHeader(path, info));
+  EXPECT_FALSE(ProbeHeader(folder / "missing.mp3", info));
+}
+
+}  // namespace
+}  // namespace sorrelwright
