@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test package bench clean
+.PHONY: setup configure build run test package bench clean fuzz-build fuzz
 
 setup:
 	@bash scripts/setup.sh
@@ -22,6 +22,19 @@ test: build
 
 package: build
 	@cd $(BUILD) && cpack -G DEB
+
+# Fuzzing: a clang build of the core library with coverage and sanitizers, in its own folder.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz-build: setup
+	@cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++-14 -DSW_FUZZ=ON \
+	  -DSW_WERROR=ON -DSW_WINDOW=OFF -DSW_TESTS=OFF -DSW_DESKTOP_DATA=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD)
+
+# Every fuzz target for FUZZ_SECONDS each.
+fuzz: fuzz-build
+	@BUILD_FUZZ=$(FUZZ_BUILD) scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	@rm -rf $(BUILD)
