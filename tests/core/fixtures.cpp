@@ -1,7 +1,11 @@
 #include "fixtures.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,7 +45,9 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string TestDataPath(std::string_view name) { return std::string(SW_TEST_DATA "/") + std::string(name); }
+std::string TestDataPath(std::string_view name) {
+  return std::string(SW_TEST_DATA "/") + std::string(name);
+}
 
 std::string SyncSafe32(std::uint32_t value) {
   std::string bytes(4, '\0');
@@ -75,7 +81,9 @@ std::string Frame22(std::string_view id, std::string_view data) {
          std::string(data);
 }
 
-std::string Latin1Text(std::string_view text) { return std::string(1, '\0') + std::string(text); }
+std::string Latin1Text(std::string_view text) {
+  return std::string(1, '\0') + std::string(text);
+}
 
 std::string Tag(std::uint8_t version, std::string_view frames, std::size_t padding,
                 std::uint8_t flags) {
@@ -109,5 +117,39 @@ std::string Audio(std::size_t size, char seed) {
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(0xE0 + (seed + i * 7) % 31);
   return bytes;
 }
+
+#ifdef SW_CLI_PATH  // only the library tests know where the program is
+TRunResult RunCli(const std::vector<std::string>& arguments) {
+  // Output goes to files, so that a long output cannot block the child on a full pipe.
+  TTempFolder folder;
+  const std::string outPath = folder / "out", errPath = folder / "err";
+  std::vector<char*> argv;
+  std::string program = SW_CLI_PATH;
+  argv.push_back(program.data());
+  std::vector<std::string> copies(arguments);
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  // Unwritten output of this process would otherwise be written a second time by the child.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
+      _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  TRunResult result;
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.Out = ReadFileBytes(outPath);
+  result.Err = ReadFileBytes(errPath);
+  return result;
+}
+#endif
 
 }  // namespace sorrelwright::test

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorrelwright::test {
 
@@ -55,5 +56,14 @@ struct TTrailerFields {
 std::string Trailer(const TTrailerFields& fields);
 // Some bytes standing for audio: recognisable, not a tag.
 std::string Audio(std::size_t size, char seed = 'a');
+
+struct TRunResult {
+  int ExitCode = -1;  // -1 when the program did not end normally
+  std::string Out;
+  std::string Err;
+};
+// Runs sorrelwright-cli with the arguments (no shell) and collects its output and exit status.
+// Defined for the library tests only.
+TRunResult RunCli(const std::vector<std::string>& arguments);
 
 }  // namespace sorrelwright::test

@@ -1,0 +1,139 @@
+// sorrelwright-cli show: the three sources of each file, one JSON object per line.
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "library/track.h"
+#include "platform/file_reader.h"
+
+namespace sorrelwright::cli {
+
+namespace {
+
+constexpr const char* kUsage = "usage: sorrelwright-cli show [--] FILE...\n";
+
+void PrintHelp() {
+  std::printf(
+      "%s\n"
+      "Prints, for each file, one line holding a JSON object with what the program reads from it:\n"
+      "  path       the file as given\n"
+      "  v1         the ID3v1 trailer: present, version (layout 1 or 2), title, artist, album,\n"
+      "             year, comment, track, genre_index, genre\n"
+      "  v2         the ID3v2 tag: present, version, tag_size, title, artist, album, track, year,\n"
+      "             genre, comment\n"
+      "  file_name  what the file name says: present, artist, title, album, track, year\n"
+      "\n"
+      "A file that cannot be read is reported on stderr; the others are still shown.\n"
+      "exit status: 0 all shown, 1 some file could not be read, 2 a usage error\n",
+      kUsage);
+}
+
+class TJsonObject {
+ public:
+  TJsonObject& Field(const char* name, std::string_view text) {
+    return Raw(name, JsonString(text));
+  }
+  TJsonObject& Field(const char* name, bool value) { return Raw(name, value ? "true" : "false"); }
+  TJsonObject& Field(const char* name, long long value) { return Raw(name, std::to_string(value)); }
+  TJsonObject& Field(const char* name, const TJsonObject& object) {
+    return Raw(name, object.Text());
+  }
+  std::string Text() const { return "{" + FText + "}"; }
+
+ private:
+  TJsonObject& Raw(const char* name, const std::string& value) {
+    if (!FText.empty()) FText += ',';
+    FText += JsonString(name) + ':' + value;
+    return *this;
+  }
+  std::string FText;
+};
+
+std::string TrackLine(const std::string& path, const TMP3File& track) {
+  const TID3v1& v1 = track.V1Tag;
+  const TID3v2& v2 = track.V2Tag;
+  const TFileMP3Info& name = track.FileInfo;
+  TJsonObject v1Object;
+  v1Object.Field("present", v1.HasTag)
+      .Field("version", static_cast<long long>(v1.Version))
+      .Field("title", v1.Title)
+      .Field("artist", v1.Artist)
+      .Field("album", v1.Album)
+      .Field("year", v1.Year)
+      .Field("comment", v1.Comment)
+      .Field("track", static_cast<long long>(v1.Track))
+      .Field("genre_index", static_cast<long long>(v1.Genre))
+      .Field("genre", v1.GenreText());
+  TJsonObject v2Object;
+  v2Object.Field("present", v2.HasTag)
+      .Field("version", static_cast<long long>(v2.Version))
+      .Field("tag_size", static_cast<long long>(v2.TagSize))
+      .Field("title", v2.Title)
+      .Field("artist", v2.Artist)
+      .Field("album", v2.Album)
+      .Field("track", static_cast<long long>(v2.Track))
+      .Field("year", v2.Year)
+      .Field("genre", v2.Genre)
+      .Field("comment", v2.Comment);
+  TJsonObject nameObject;
+  nameObject.Field("present", name.HasFileInfo)
+      .Field("artist", name.Artist)
+      .Field("title", name.Title)
+      .Field("album", name.Album)
+      .Field("track", static_cast<long long>(name.Track))
+      .Field("year", name.Year);
+  TJsonObject line;
+  line.Field("path", path)
+      .Field("v1", v1Object)
+      .Field("v2", v2Object)
+      .Field("file_name", nameObject);
+  return line.Text();
+}
+
+}  // namespace
+
+int RunShow(const TArguments& arguments) {
+  std::vector<std::string> files;
+  bool options = true;
+  for (const std::string& argument : arguments) {
+    if (options && argument == "--") {
+      options = false;
+    } else if (options && (argument == "--help" || argument == "-h")) {
+      PrintHelp();
+      return 0;
+    } else if (options && argument.size() > 1 && argument[0] == '-') {
+      std::fprintf(stderr, "sorrelwright-cli show: unknown option '%s'\n%s", argument.c_str(),
+                   kUsage);
+      return 2;
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "sorrelwright-cli show: no file given\n%s", kUsage);
+    return 2;
+  }
+  int status = 0;
+  TMP3File track;
+  for (const std::string& path : files) {
+    // The track model turns a file it cannot read into empty tags; say why instead.
+    if (const auto error = platform::TFileReader().Open(path)) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "sorrelwright-cli show: %s: %s\n", JsonString(path).c_str(),
+                   error.message().c_str());
+      status = 1;
+      continue;
+    }
+    track.Load(path);
+    const std::string line = TrackLine(path, track) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  if (std::fflush(stdout) != 0) {
+    std::perror("sorrelwright-cli show: writing the output");
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace sorrelwright::cli

@@ -1,0 +1,116 @@
+// sorrelwright-cli show, run as the real program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fixtures.h"
+
+namespace sorrelwright {
+namespace {
+
+using test::Frame23;
+using test::Latin1Text;
+using test::RunCli;
+using test::Tag;
+using test::Trailer;
+using test::TTempFolder;
+using test::WriteFileBytes;
+
+int CountLines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(CliShow, PrintsOneJsonObjectPerFileWithEveryField) {
+  TTempFolder folder;
+  const std::string path = folder / "07 - Name \"Artist\" - Title.mp3";
+  const std::string frames =
+      Frame23("TIT2", Latin1Text("Say \"hi\"\\")) + Frame23("TPE1", Latin1Text("Caf\xE9")) +
+      Frame23("TRCK", Latin1Text("5/9")) + Frame23("TCON", Latin1Text("(17)Rock")) +
+      Frame23("COMM", std::string("\0engd\0Tab\there", 14));
+  const std::string tag = Tag(3, frames, 10);
+  WriteFileBytes(path,
+                 tag + test::Audio(300) + Trailer({"One", "Two", "Three", "1999", "Note", 4, 147}));
+  const test::TRunResult run = RunCli({"show", path});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "");
+  const std::string expected =
+      "{\"path\":\"" + folder.Path() + "07 - Name \\\"Artist\\\" - Title.mp3\"," +
+      "\"v1\":{\"present\":true,\"version\":2,\"title\":\"One\",\"artist\":\"Two\",\"album\":"
+      "\"Three\","
+      "\"year\":\"1999\",\"comment\":\"Note\",\"track\":4,\"genre_index\":147,\"genre\":"
+      "\"Synthpop\"},"
+      "\"v2\":{\"present\":true,\"version\":3,\"tag_size\":" +
+      std::to_string(tag.size()) +
+      ",\"title\":\"Say \\\"hi\\\"\\\\\",\"artist\":\"Caf\xC3\xA9\",\"album\":\"\",\"track\":5,"
+      "\"year\":\"\",\"genre\":\"Rock\",\"comment\":\"d\\u0000Tab\\there\"},"
+      "\"file_name\":{\"present\":true,\"artist\":\"Name "
+      "\\\"Artist\\\"\",\"title\":\"Title\",\"album\":\"\","
+      "\"track\":7,\"year\":\"\"}}\n";
+  EXPECT_EQ(run.Out, expected);
+}
+
+TEST(CliShow, MissingFileIsReportedAndTheOthersAreStillShown) {
+  TTempFolder folder;
+  WriteFileBytes(folder / "a.mp3", Tag(3, Frame23("TIT2", Latin1Text("First"))));
+  WriteFileBytes(folder / "b.mp3", Tag(3, Frame23("TIT2", Latin1Text("Second"))));
+  const test::TRunResult run =
+      RunCli({"show", folder / "a.mp3", folder / "gone.mp3", folder.Path(), folder / "b.mp3"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(CountLines(run.Out), 2);
+  EXPECT_NE(run.Out.find("\"title\":\"First\""), std::string::npos);
+  EXPECT_NE(run.Out.find("\"title\":\"Second\""), std::string::npos);
+  EXPECT_EQ(run.Out.find("gone.mp3"), std::string::npos);
+  EXPECT_NE(run.Err.find("gone.mp3\": No such file or directory"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("Is a directory"), std::string::npos) << run.Err;
+  EXPECT_EQ(CountLines(run.Err), 2);
+}
+
+TEST(CliShow, ControlCharactersInAPathAreEscapedEverywhere) {
+  TTempFolder folder;
+  const std::string path = folder / "line\nbreak.mp3";
+  WriteFileBytes(path, "tiny");
+  const test::TRunResult run = RunCli({"show", path, folder / "no\x01.mp3"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(CountLines(run.Out), 1);
+  EXPECT_NE(run.Out.find("line\\nbreak.mp3"), std::string::npos);
+  EXPECT_NE(run.Err.find("no\\u0001.mp3"), std::string::npos) << run.Err;
+}
+
+TEST(CliShow, UsageErrorsExitWith2) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"show"}, std::vector<std::string>{"show", "--frobnicate", "a.mp3"},
+        std::vector<std::string>{"show", "--"}}) {
+    const test::TRunResult run = RunCli(arguments);
+    EXPECT_EQ(run.ExitCode, 2) << arguments.back();
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("usage: sorrelwright-cli show"), std::string::npos) << run.Err;
+  }
+}
+
+TEST(CliShow, DoubleDashEndsTheOptions) {
+  TTempFolder folder;
+  WriteFileBytes(folder / "-x.mp3", "tiny");
+  const test::TRunResult run = RunCli({"show", "--", folder / "-x.mp3"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(CountLines(run.Out), 1);
+}
+
+TEST(CliShow, HelpDescribesTheCommand) {
+  const test::TRunResult run = RunCli({"show", "--help"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_NE(run.Out.find("usage: sorrelwright-cli show"), std::string::npos);
+  EXPECT_NE(run.Out.find("file_name"), std::string::npos);
+}
+
+TEST(Cli, ListsShowAndReportsItsVersion) {
+  const test::TRunResult help = RunCli({"--help"});
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_NE(help.Out.find("show"), std::string::npos);
+  const test::TRunResult version = RunCli({"--version"});
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(version.Out.rfind("sorrelwright-cli ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace sorrelwright
