@@ -3,10 +3,17 @@
 namespace sorrelwright::cli {
 
 int RunShow(const TArguments& arguments);
+int RunScan(const TArguments& arguments);
+int RunSave(const TArguments& arguments);
+int RunMove(const TArguments& arguments);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"show", "print the tags and file-name fields of files as JSON lines", RunShow},
+      {"scan", "search a folder or every fixed drive for MP3 files and print their list lines",
+       RunScan},
+      {"save", "rename a file after its tag values and rewrite its tag", RunSave},
+      {"move", "move the listed files into Artist/Album folders under a root", RunMove},
   };
   return commands;
 }

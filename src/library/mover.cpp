@@ -203,6 +203,7 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
           report({action.Source, action.Target, error.message()});
         } else {
           ++summary.Moved;
+          if (callbacks.Moved) callbacks.Moved(action);
         }
         break;
       }

@@ -57,6 +57,7 @@ struct TMoveError {
 struct TMoveCallbacks {
   std::function<void(std::string_view artist)> ArtistChanged;  // the group being handled
   std::function<void(std::size_t linesDone)> Progress;         // ends at the plan's LineCount
+  std::function<void(const TMoveAction& move)> Moved;          // a file arrived at its target
   std::function<void(const TMoveError& error)> Failed;         // the run goes on afterwards
 };
 

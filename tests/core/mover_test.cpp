@@ -159,6 +159,7 @@ class Mover : public testing::Test {
     callbacks.Failed = [this](const TMoveError& error) {
       FErrors.push_back(MoveErrorMessage(error));
     };
+    callbacks.Moved = [this](const TMoveAction& action) { FMoved.push_back(action.Target); };
     callbacks.Progress = [this](std::size_t done) { FProgress.push_back(done); };
     callbacks.ArtistChanged = [this](std::string_view artist) { FArtists.emplace_back(artist); };
     return PerformMoves(plan, callbacks);
@@ -167,6 +168,7 @@ class Mover : public testing::Test {
   TTempFolder FSource;
   TTempFolder FRoot;
   std::vector<std::string> FErrors;
+  std::vector<std::string> FMoved;
   std::vector<std::size_t> FProgress;
   std::vector<std::string> FArtists;
 };
@@ -295,6 +297,7 @@ TEST_F(Mover, FailingMoveIsReportedAndTheRunGoesOn) {
   EXPECT_TRUE(platform::FileExists(FSource / "b.mp3"));
   EXPECT_TRUE(platform::FileExists(Root() + "/Ash/a.mp3"));
   EXPECT_TRUE(platform::FileExists(Root() + "/Cedar/c.mp3"));
+  EXPECT_EQ(FMoved, (std::vector<std::string>{Root() + "/Ash/a.mp3", Root() + "/Cedar/c.mp3"}));
   EXPECT_EQ(FArtists, (std::vector<std::string>{"Ash", "Birch", "Cedar", ""}));
   EXPECT_TRUE(std::is_sorted(FProgress.begin(), FProgress.end()));
   EXPECT_EQ(FProgress.back(), 3u);

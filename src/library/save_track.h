@@ -1,0 +1,57 @@
+// Saving a track: the rename after the naming pattern, the new ID3v2 fields with the marker, the
+// ID3v1 trailer cut off and the file rewritten. The window's Save and the command line share it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "library/naming.h"
+#include "library/track.h"
+
+namespace sorrelwright {
+
+// The comment every saved file carries; the list filter and the panel recognise a saved file by it.
+inline constexpr std::string_view kSavedMarker = "Sorrelwright";
+
+// The six ID3v2 values as they stand in their boxes (untrimmed).
+struct TSaveFields {
+  std::string Title;
+  std::string Artist;
+  std::string Album;
+  std::string Year;
+  std::string Genre;
+  std::string Track;
+};
+
+struct TSaveRequest {
+  std::string Path;           // the file to save
+  std::string NamingPattern;  // see naming.h
+  bool Rename = true;         // give the file the name the pattern builds
+  TSaveFields Fields;
+};
+
+struct TSaveResult {
+  bool FileFound = false;   // false: no file at the path, nothing was done
+  std::string Path;         // where the file is afterwards: the new name after a rename
+  std::string RenameError;  // the system's text of a failed rename; the save went on regardless
+  std::string WriteError;   // the cause of a failed rewrite; empty when the tag was written
+  bool Saved = false;       // the file was rewritten with the new tag
+};
+
+// The naming fields the pattern of a save reads.
+TNamingFields NamingFieldsOf(const TSaveFields& fields);
+// The track number a track text saves: its whole-number reading (0 when none) modulo 256.
+std::uint8_t SavedTrackNumber(std::string_view trackText);
+
+// Renames the file when asked and free (never replacing a file), sets the fields of track.V2Tag
+// (trimmed, track as SavedTrackNumber, the marker as comment), cuts the ID3v1 trailer (its
+// failure ignored) and rewrites the file. A rename failure is reported and the save goes on
+// under the old name. Never throws.
+TSaveResult SaveTrack(const TSaveRequest& request, TMP3File& track);
+
+// The texts the front ends show for a result's failures: a fixed first line, then the error.
+std::string RenameErrorMessage(const TSaveResult& result);
+std::string SaveErrorMessage(const TSaveResult& result);
+
+}  // namespace sorrelwright

@@ -1,0 +1,216 @@
+#include "window/file_mover.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QSpinBox>
+#include <climits>
+
+#include "library/list_line.h"
+#include "library/mover.h"
+#include "platform/files.h"
+#include "window/prompts.h"
+#include "window/qt_text.h"
+#include "window/wait_cursor.h"
+
+namespace sorrelwright {
+
+namespace {
+
+constexpr int kWidth = 509;
+constexpr int kHeight = 270;
+
+QFont ArialPixels(int pixels, bool bold = false) {
+  QFont font("Arial");
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+}  // namespace
+
+TfrmFileMover::TfrmFileMover(TPrompts& prompts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      FPrompts(prompts) {
+  setObjectName("frmFileMover");
+  setWindowTitle("File Mover");
+  setFont(ArialPixels(11));
+  setMinimumSize(kWidth, kHeight);
+  resize(kWidth, kHeight);
+  CreateControls();
+  PlaceControls();
+}
+
+void TfrmFileMover::CreateControls() {
+  rgMoveType = new QGroupBox(" Move Type ", this);
+  rgMoveType->setObjectName("rgMoveType");
+  rbGenreArtistAlbum = new QRadioButton("Genre \\ Artist \\ Album", rgMoveType);
+  rbGenreArtistAlbum->setObjectName("rgMoveTypeItem0");
+  rbGenreArtistAlbum->setGeometry(10, 20, 180, 20);
+  rbArtistAlbum = new QRadioButton("Artist \\ Album", rgMoveType);
+  rbArtistAlbum->setObjectName("rgMoveTypeItem1");
+  rbArtistAlbum->setGeometry(10, 44, 180, 20);
+  rbArtistAlbum->setChecked(true);
+
+  gbSettings = new QGroupBox(" Settings  ", this);
+  gbSettings->setObjectName("gbSettings");
+  edMinFilesInFolder = new QSpinBox(gbSettings);
+  edMinFilesInFolder->setObjectName("edMinFilesInFolder");
+  edMinFilesInFolder->setRange(INT_MIN, INT_MAX);
+  edMinFilesInFolder->setValue(3);
+  edMinFilesInFolder->setFont(ArialPixels(21, true));
+  edMinFilesInFolder->setGeometry(10, 22, 70, 34);
+  Label2 = new QLabel(gbSettings);
+  Label2->setObjectName("Label2");
+  Label2->setWordWrap(true);
+  Label2->setProperty("HelpKeyword", FLabel2Template);
+  edMinFilesInFolderChange();
+  connect(edMinFilesInFolder, &QSpinBox::valueChanged, this,
+          &TfrmFileMover::edMinFilesInFolderChange);
+
+  edRootPath = new QLineEdit(this);
+  edRootPath->setObjectName("edRootPath");
+  edRootPath->setReadOnly(true);
+  edRootPath->setBackgroundRole(QPalette::Button);
+  QPalette palette = edRootPath->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+  edRootPath->setPalette(palette);
+  connect(edRootPath, &QLineEdit::textChanged, this, &TfrmFileMover::edRootPathChange);
+  btnSelectFolder = new QPushButton("...", this);
+  btnSelectFolder->setObjectName("btnSelectFolder");
+  connect(btnSelectFolder, &QPushButton::clicked, this, &TfrmFileMover::btnSelectFolderClick);
+
+  Label1 = new QLabel("This process will move your files in to directories.", this);
+  Label1->setObjectName("Label1");
+  Label1->setFont(ArialPixels(13, true));
+  cbConfirm = new QCheckBox("I understand this no problem man", this);
+  cbConfirm->setObjectName("cbConfirm");
+  cbConfirm->setEnabled(false);
+  connect(cbConfirm, &QCheckBox::toggled, this, &TfrmFileMover::cbConfirmClick);
+
+  btnMoveFiles = new QPushButton("Move Files", this);
+  btnMoveFiles->setObjectName("btnMoveFiles");
+  btnMoveFiles->setEnabled(false);
+  btnMoveFiles->setAutoDefault(false);
+  connect(btnMoveFiles, &QPushButton::clicked, this, &TfrmFileMover::btnMoveFilesClick);
+  lbCurrentArtist = new QLabel(this);
+  lbCurrentArtist->setObjectName("lbCurrentArtist");
+  lbCurrentArtist->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  pbMain = new QProgressBar(this);
+  pbMain->setObjectName("pbMain");
+  pbMain->setTextVisible(false);
+  pbMain->hide();
+}
+
+// Controls along the right and bottom edges follow them when the dialog grows.
+void TfrmFileMover::PlaceControls() {
+  const int w = width();
+  const int h = height();
+  rgMoveType->setGeometry(8, 8, 200, 74);
+  gbSettings->setGeometry(216, 8, w - 224, 74);
+  Label2->setGeometry(88, 18, gbSettings->width() - 96, 48);
+  edRootPath->setGeometry(8, 94, w - 48, 22);
+  btnSelectFolder->setGeometry(w - 36, 94, 28, 22);
+  Label1->setGeometry(8, 128, w - 16, 18);
+  cbConfirm->setGeometry(8, 154, w - 16, 20);
+  btnMoveFiles->setGeometry(8, h - 60, 100, 28);
+  lbCurrentArtist->setGeometry(116, h - 56, w - 124, 20);
+  pbMain->setGeometry(0, h - 18, w, 18);
+}
+
+void TfrmFileMover::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  PlaceControls();
+}
+
+int TfrmFileMover::MoveTypeIndex() const {
+  return rbGenreArtistAlbum->isChecked() ? 0 : 1;
+}
+
+void TfrmFileMover::SetMoveTypeIndex(int index) {
+  (index == 0 ? rbGenreArtistAlbum : rbArtistAlbum)->setChecked(true);
+}
+
+void TfrmFileMover::edRootPathChange() {
+  const QString root = edRootPath->text();
+  cbConfirm->setEnabled(!root.isEmpty() && platform::FolderExists(PathFromQString(root)));
+}
+
+void TfrmFileMover::btnSelectFolderClick() {
+  const QString current = edRootPath->text();
+  const bool currentExists = !current.isEmpty() && platform::FolderExists(PathFromQString(current));
+  const QString start = currentExists ? current : QDir::homePath();
+  QString chosen = FPrompts.ChooseFolder(this, "Root Location to move files to", "/", start);
+  if (chosen.isEmpty()) chosen = current;  // cancelled: the dialog leaves the previous root
+  if (!chosen.isEmpty() && platform::FolderExists(PathFromQString(chosen)))
+    edRootPath->setText(chosen);
+}
+
+void TfrmFileMover::cbConfirmClick() {
+  btnMoveFiles->setEnabled(cbConfirm->isChecked());
+}
+
+void TfrmFileMover::edMinFilesInFolderChange() {
+  const QString caption =
+      QString(FLabel2Template).replace('%', QString::number(edMinFilesInFolder->value()));
+  Label2->setText(caption);
+}
+
+void TfrmFileMover::btnMoveFilesClick() {
+  QPalette palette = edMinFilesInFolder->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+  edMinFilesInFolder->setPalette(palette);
+  for (QWidget* control : std::initializer_list<QWidget*>{gbSettings, rgMoveType, btnMoveFiles,
+                                                          btnSelectFolder, cbConfirm}) {
+    control->setEnabled(false);
+  }
+  // A maximum of 0 would make the bar a busy indicator; an empty list shows a full bar.
+  pbMain->setRange(
+      0, std::max<int>(1, static_cast<int>(std::min<std::size_t>(FLines.size(), INT_MAX))));
+  pbMain->setValue(0);
+  pbMain->show();
+  {
+    TWaitCursor hourglass;
+    QCoreApplication::processEvents();
+    MoveAllFiles();
+  }
+  accept();
+}
+
+void TfrmFileMover::MoveAllFiles() {
+  std::vector<TListItem> items;
+  items.reserve(FLines.size());
+  for (const std::string& line : FLines) items.push_back(DecodeListLine(line));
+  FLines.clear();
+
+  TMoveSettings settings;
+  settings.Root = PathFromQString(edRootPath->text());
+  settings.Layout = MoveTypeIndex() == 0 ? TMoveLayout::GenreArtistAlbum : TMoveLayout::ArtistAlbum;
+  settings.MinFilesInFolder = edMinFilesInFolder->value();
+  const TMovePlan plan = PlanMoves(items, settings);
+
+  TMoveCallbacks callbacks;
+  callbacks.ArtistChanged = [this](std::string_view artist) {
+    lbCurrentArtist->setText(ToQString(artist));
+    QCoreApplication::processEvents();
+  };
+  callbacks.Progress = [this](std::size_t done) {
+    pbMain->setValue(
+        static_cast<int>(std::min<std::size_t>(done, static_cast<std::size_t>(pbMain->maximum()))));
+  };
+  callbacks.Failed = [this](const TMoveError& error) {
+    FPrompts.ShowError(this, ToQString(MoveErrorMessage(error)));
+  };
+  PerformMoves(plan, callbacks);
+  pbMain->setValue(pbMain->maximum());
+}
+
+}  // namespace sorrelwright

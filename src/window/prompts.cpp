@@ -1,0 +1,49 @@
+#include "window/prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace sorrelwright {
+
+namespace {
+
+// The boxes carry the application's title, as the task bar shows it.
+QString BoxTitle() { return QGuiApplication::applicationDisplayName(); }
+
+}  // namespace
+
+bool TDialogPrompts::Ask(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Information, BoxTitle(), text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  return box.exec() != QMessageBox::No;
+}
+
+void TDialogPrompts::ShowError(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, BoxTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+QString TDialogPrompts::ChooseFolder(QWidget* parent, const QString& title, const QString& root,
+                                     const QString& start) {
+  QFileDialog dialog(parent, title, start);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  // Qt's own dialog: the native one cannot be kept inside a root folder.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  // Keeps the dialog inside the root: leaving it returns to the root.
+  const QString rootPath = QDir::cleanPath(root);
+  const QString rootPrefix = rootPath.endsWith('/') ? rootPath : rootPath + '/';
+  QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
+                   [&dialog, rootPath, rootPrefix](const QString& folder) {
+                     const QString clean = QDir::cleanPath(folder);
+                     if (clean != rootPath && !clean.startsWith(rootPrefix)) {
+                       dialog.setDirectory(rootPath);
+                     }
+                   });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace sorrelwright

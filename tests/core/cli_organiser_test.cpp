@@ -1,0 +1,213 @@
+// The save and move subcommands, run as the real program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fixtures.h"
+#include "library/list_line.h"
+#include "library/track.h"
+#include "platform/files.h"
+
+namespace sorrelwright {
+namespace {
+
+using test::ReadFileBytes;
+using test::TTempFolder;
+using test::WriteFileBytes;
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs sorrelwright-cli with the arguments in `folder` as working folder.
+TRun RunCli(const std::vector<std::string>& arguments, const TTempFolder& folder) {
+  const std::string outPath = folder / ".cli-out";
+  const std::string errPath = folder / ".cli-err";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(folder.Path().c_str()) != 0)
+      _exit(127);
+    std::vector<char*> argv{const_cast<char*>(SW_CLI_PATH)};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(SW_CLI_PATH, argv.data());
+    _exit(127);
+  }
+  TRun run;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    run.Status = WEXITSTATUS(status);
+  run.Out = ReadFileBytes(outPath);
+  run.Err = ReadFileBytes(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return run;
+}
+
+std::string TaggedFile() {
+  return test::Tag(3, test::Frame23("TIT2", test::Latin1Text("old"))) + test::Audio(2048) +
+         test::Trailer(test::TTrailerFields{});
+}
+
+TEST(CliSave, RenamesRewritesAndPrintsThePath) {
+  TTempFolder folder;
+  WriteFileBytes(folder / "track07.mp3", TaggedFile());
+  const TRun run =
+      RunCli({"save", folder / "track07.mp3", "--artist", "Kestrel", "--title", " Low Tide ",
+              "--track", "300", "--album=Shoreline", "--genre", "Ambient", "--year", "1999"},
+             folder);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  // The name takes the values as given (inner blanks stay), the tag the trimmed ones.
+  const std::string target = folder / "Kestrel - 300 -  Low Tide.mp3";
+  EXPECT_EQ(run.Out, target + "\n");
+  EXPECT_EQ(run.Err, "");
+  TMP3File saved;
+  saved.Load(target);
+  EXPECT_EQ(saved.V2Tag.Title, "Low Tide");
+  EXPECT_EQ(saved.V2Tag.Album, "Shoreline");
+  EXPECT_EQ(saved.V2Tag.Track, 44);
+  EXPECT_EQ(saved.V2Tag.Comment, "Sorrelwright");
+  EXPECT_FALSE(saved.V1Tag.HasTag);
+}
+
+TEST(CliSave, PatternAndNoRename) {
+  TTempFolder folder;
+  WriteFileBytes(folder / "a.mp3", TaggedFile());
+  WriteFileBytes(folder / "b.mp3", TaggedFile());
+  TRun run = RunCli({"save", "a.mp3", "--artist", "K", "--title", "T", "--no-rename"}, folder);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "a.mp3\n");
+  run = RunCli(
+      {"save", "b.mp3", "--artist", "K", "--title", "T", "--track", "4", "--pattern", "%3. %0"},
+      folder);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "04. T.mp3\n");
+  EXPECT_TRUE(platform::FileExists(folder / "04. T.mp3"));
+}
+
+TEST(CliSave, FailuresAndUsage) {
+  TTempFolder folder;
+  const struct {
+    std::vector<std::string> Arguments;
+    int Status;
+    std::string ErrPart;
+  } cases[] = {
+      {{"save", "gone.mp3", "--artist", "K", "--title", "T"}, 1, "no file at 'gone.mp3'"},
+      {{"save", "a.mp3", "--artist", "K"}, 2, "--artist and --title"},
+      {{"save", "a.mp3", "--artist", " ", "--title", "T"}, 2, "--artist and --title"},
+      {{"save", "--artist", "K", "--title", "T"}, 2, "exactly one FILE"},
+      {{"save", "a.mp3", "--artist", "K", "--title", "T", "--colour", "red"},
+       2,
+       "unknown option '--colour'"},
+      {{"save", "a.mp3", "--artist"}, 2, "needs a value"},
+  };
+  for (const auto& row : cases) {
+    const TRun run = RunCli(row.Arguments, folder);
+    EXPECT_EQ(run.Status, row.Status) << row.Arguments[1];
+    EXPECT_NE(run.Err.find(row.ErrPart), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+TEST(CliSave, RewriteFailureExitsWithOne) {
+  TTempFolder folder;
+  WriteFileBytes(folder / "a.mp3", TaggedFile());
+  std::filesystem::create_directory(folder / "a.mp3~");  // the rewrite's twin cannot be made
+  const TRun run =
+      RunCli({"save", "a.mp3", "--artist", "K", "--title", "T", "--no-rename"}, folder);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("Could not save IDv2 stuff to file: "), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out, "a.mp3\n");
+}
+
+TEST(CliHelp, SaveAndMoveDescribeThemselves) {
+  TTempFolder folder;
+  for (const char* command : {"save", "move"}) {
+    const TRun run = RunCli({command, "--help"}, folder);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.rfind(std::string("usage: sorrelwright-cli ") + command, 0), 0u) << run.Out;
+  }
+}
+
+class CliMove : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(FFolder / "root");
+    std::vector<std::string> lines;
+    for (const auto& [name, artist, album] : std::vector<std::array<std::string, 3>>{
+             {"a1.mp3", "Ash", "Cinders"}, {"a2.mp3", "ash", ""}, {"b1.mp3", "Birch", ""}}) {
+      WriteFileBytes(FFolder / name, name);
+      lines.push_back(FFolder / name + "\x01" + artist + "\x02title\x03" + album + "\x04genre\x05" +
+                      "01");
+    }
+    ASSERT_FALSE(SaveListFile(FFolder / kListFileName, lines));
+  }
+  TTempFolder FFolder;
+};
+
+TEST_F(CliMove, DryRunPrintsThePlanAndTouchesNothing) {
+  const TRun run = RunCli({"move", "--root", FFolder / "root", "--min", "2", "--dry-run"}, FFolder);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const std::string root = FFolder / "root/";
+  EXPECT_EQ(run.Out, "mkdir\t" + root + "Ash/Cinders/\n" + "move\t" + (FFolder / "a1.mp3") + "\t" +
+                         root + "Ash/Cinders/a1.mp3\n" + "mkdir\t" + root + "Ash/\n" + "move\t" +
+                         (FFolder / "a2.mp3") + "\t" + root + "Ash/a2.mp3\n" + "mkdir\t" + root +
+                         "Other/\n" + "move\t" + (FFolder / "b1.mp3") + "\t" + root +
+                         "Other/b1.mp3\n");
+  EXPECT_TRUE(std::filesystem::is_empty(FFolder / "root"));
+  EXPECT_TRUE(platform::FileExists(FFolder / "a1.mp3"));
+}
+
+TEST_F(CliMove, MovesWithTheGenreLayoutFromAGivenList) {
+  std::filesystem::rename(FFolder / kListFileName, FFolder / "my.list");
+  const TRun run = RunCli(
+      {"move", "--root", FFolder / "root", "--layout", "genre", "--min", "1", "--list", "my.list"},
+      FFolder);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(ReadFileBytes(FFolder / "root/genre/Ash/Cinders/a1.mp3"), "a1.mp3");
+  EXPECT_EQ(ReadFileBytes(FFolder / "root/genre/Ash/a2.mp3"), "a2.mp3");
+  EXPECT_EQ(ReadFileBytes(FFolder / "root/genre/Birch/b1.mp3"), "b1.mp3");
+  EXPECT_NE(run.Out.find("move\t" + (FFolder / "b1.mp3") + "\t"), std::string::npos) << run.Out;
+}
+
+TEST_F(CliMove, FailedMoveIsReportedAndTheRunGoesOn) {
+  std::filesystem::create_directories(FFolder /
+                                      "root/Other/b1.mp3");  // a folder where the file goes
+  const TRun run = RunCli({"move", "--root", FFolder / "root"}, FFolder);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "error\t" + (FFolder / "b1.mp3") + "\t" + (FFolder / "root/Other/b1.mp3") +
+                         "\t" + std::make_error_code(std::errc::file_exists).message() + "\n");
+  EXPECT_TRUE(platform::FileExists(FFolder / "b1.mp3"));
+  EXPECT_TRUE(platform::FileExists(FFolder / "root/Other/Cinders/a1.mp3"));
+  EXPECT_TRUE(platform::FileExists(FFolder / "root/Other/a2.mp3"));
+}
+
+TEST_F(CliMove, UsageErrors) {
+  const struct {
+    std::vector<std::string> Arguments;
+    int Status;
+    std::string ErrPart;
+  } cases[] = {
+      {{"move"}, 2, "needs --root"},
+      {{"move", "--root", "root", "--layout", "album"}, 2, "--layout"},
+      {{"move", "--root", "root", "--min", "many"}, 2, "--min"},
+      {{"move", "--root", "nowhere"}, 1, "'nowhere' is no folder"},
+      {{"move", "--root", "root", "--list", "none.list"}, 1, "cannot read 'none.list'"},
+  };
+  for (const auto& row : cases) {
+    const TRun run = RunCli(row.Arguments, FFolder);
+    EXPECT_EQ(run.Status, row.Status) << run.Err;
+    EXPECT_NE(run.Err.find(row.ErrPart), std::string::npos) << run.Err;
+  }
+}
+
+}  // namespace
+}  // namespace sorrelwright

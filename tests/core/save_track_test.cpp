@@ -1,0 +1,200 @@
+#include "library/save_track.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "fixtures.h"
+#include "platform/faults.h"
+#include "platform/files.h"
+
+namespace sorrelwright {
+namespace {
+
+using test::ReadFileBytes;
+using test::TTempFolder;
+using test::WriteFileBytes;
+
+const std::string kAudio = test::Audio(4096);
+
+// A file with an old tag, audio and an ID3v1 trailer.
+std::string OldFile() {
+  test::TTrailerFields trailer;
+  trailer.Title = "v1 title";
+  trailer.Artist = "v1 artist";
+  trailer.Track = 3;
+  return test::Tag(3, test::Frame23("TIT2", test::Latin1Text("old title")) +
+                          test::Frame23("TPE1", test::Latin1Text("old artist"))) +
+         kAudio + test::Trailer(trailer);
+}
+
+TSaveFields Fields(std::string track = "7") {
+  return {.Title = "Low Tide",
+          .Artist = "Kestrel",
+          .Album = "Shoreline",
+          .Year = "1999",
+          .Genre = "Ambient",
+          .Track = std::move(track)};
+}
+
+class SaveTrackTest : public testing::Test {
+ protected:
+  void TearDown() override { platform::ClearFaults(); }
+
+  TSaveResult Save(const std::string& name, TSaveFields fields, bool rename = true) {
+    TSaveRequest request;
+    request.Path = FFolder / name;
+    request.NamingPattern = std::string(kDefaultNamingFormat);
+    request.Rename = rename;
+    request.Fields = std::move(fields);
+    return SaveTrack(request, FTrack);
+  }
+  // The file as a fresh track model reads it.
+  static TMP3File Reread(const std::string& path) {
+    TMP3File track;
+    track.Load(path);
+    return track;
+  }
+
+  TTempFolder FFolder;
+  TMP3File FTrack;
+};
+
+TEST_F(SaveTrackTest, RenamesAfterThePatternAndRewritesTheTag) {
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  const TSaveResult result = Save("track07.mp3", Fields());
+  EXPECT_TRUE(result.FileFound);
+  EXPECT_TRUE(result.Saved);
+  EXPECT_TRUE(result.RenameError.empty());
+  EXPECT_TRUE(result.WriteError.empty());
+  ASSERT_EQ(result.Path, FFolder / "Kestrel - 07 - Low Tide.mp3");
+  EXPECT_FALSE(platform::FileExists(FFolder / "track07.mp3"));
+
+  const TMP3File saved = Reread(result.Path);
+  EXPECT_EQ(saved.V2Tag.Version, 3);
+  EXPECT_EQ(saved.V2Tag.Title, "Low Tide");
+  EXPECT_EQ(saved.V2Tag.Artist, "Kestrel");
+  EXPECT_EQ(saved.V2Tag.Album, "Shoreline");
+  EXPECT_EQ(saved.V2Tag.Year, "1999");
+  EXPECT_EQ(saved.V2Tag.Genre, "Ambient");
+  EXPECT_EQ(saved.V2Tag.Track, 7);
+  EXPECT_EQ(saved.V2Tag.Comment, kSavedMarker);
+  EXPECT_FALSE(saved.V1Tag.HasTag);
+  const std::string bytes = ReadFileBytes(result.Path);
+  EXPECT_EQ(bytes.substr(bytes.size() - kAudio.size()), kAudio);
+  EXPECT_EQ(bytes.size(), static_cast<std::size_t>(saved.V2Tag.TagSize) + kAudio.size());
+}
+
+TEST_F(SaveTrackTest, WithoutRenameTheNameStays) {
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  const TSaveResult result = Save("track07.mp3", Fields(), false);
+  EXPECT_TRUE(result.Saved);
+  EXPECT_EQ(result.Path, FFolder / "track07.mp3");
+  EXPECT_FALSE(platform::FileExists(FFolder / "Kestrel - 07 - Low Tide.mp3"));
+  EXPECT_EQ(Reread(result.Path).V2Tag.Title, "Low Tide");
+}
+
+TEST_F(SaveTrackTest, NameThatAlreadyFitsIsKept) {
+  WriteFileBytes(FFolder / "Kestrel - 07 - Low Tide.mp3", OldFile());
+  const TSaveResult result = Save("Kestrel - 07 - Low Tide.mp3", Fields());
+  EXPECT_TRUE(result.Saved);
+  EXPECT_TRUE(result.RenameError.empty());
+  EXPECT_EQ(result.Path, FFolder / "Kestrel - 07 - Low Tide.mp3");
+  EXPECT_FALSE(platform::FileExists(FFolder / "Kestrel - 07 - Low Tide (1).mp3"));
+  EXPECT_EQ(Reread(result.Path).V2Tag.Comment, kSavedMarker);
+}
+
+TEST_F(SaveTrackTest, TakenNameIsNumberedAndTheOtherFileUntouched) {
+  WriteFileBytes(FFolder / "Kestrel - 07 - Low Tide.mp3", "another song");
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  const TSaveResult result = Save("track07.mp3", Fields());
+  EXPECT_EQ(result.Path, FFolder / "Kestrel - 07 - Low Tide (1).mp3");
+  EXPECT_TRUE(result.Saved);
+  EXPECT_EQ(ReadFileBytes(FFolder / "Kestrel - 07 - Low Tide.mp3"), "another song");
+}
+
+TEST_F(SaveTrackTest, BlanksAroundTheValuesAreNotSaved) {
+  WriteFileBytes(FFolder / "a.mp3", OldFile());
+  const TSaveFields padded = {.Title = "  Low Tide \t",
+                              .Artist = " Kestrel ",
+                              .Album = "\tShoreline ",
+                              .Year = " 1999 ",
+                              .Genre = "  Ambient  ",
+                              .Track = " 7"};
+  const TSaveResult result = Save("a.mp3", padded, false);
+  const TMP3File saved = Reread(result.Path);
+  EXPECT_EQ(saved.V2Tag.Title, "Low Tide");
+  EXPECT_EQ(saved.V2Tag.Artist, "Kestrel");
+  EXPECT_EQ(saved.V2Tag.Album, "Shoreline");
+  EXPECT_EQ(saved.V2Tag.Year, "1999");
+  EXPECT_EQ(saved.V2Tag.Genre, "Ambient");
+  EXPECT_EQ(saved.V2Tag.Track, 7);
+  // The fields of the model are the trimmed values too.
+  EXPECT_EQ(FTrack.V2Tag.Title, "Low Tide");
+}
+
+TEST(SavedTrackNumber, WholeNumberModulo256) {
+  const std::pair<const char*, int> cases[] = {
+      {"7", 7},  {"300", 44}, {"-1", 255}, {"256", 0},  {"x", 0},    {"7 ", 0},
+      {" 7", 7}, {"", 0},     {"$10", 16}, {"+12", 12}, {"-256", 0}, {"99999999999", 0}};
+  for (const auto& [text, expected] : cases) EXPECT_EQ(SavedTrackNumber(text), expected) << text;
+}
+
+TEST_F(SaveTrackTest, TrackTextsAsSaved) {
+  const std::pair<const char*, int> cases[] = {{"300", 44}, {"-1", 255}, {"A", 0}, {"7 ", 0}};
+  for (const auto& [text, expected] : cases) {
+    WriteFileBytes(FFolder / "a.mp3", OldFile());
+    const TSaveResult result = Save("a.mp3", Fields(text), false);
+    ASSERT_TRUE(result.Saved) << text;
+    EXPECT_EQ(Reread(result.Path).V2Tag.Track, expected) << text;
+  }
+}
+
+TEST_F(SaveTrackTest, FailingRenameIsReportedAndTheSaveGoesOn) {
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  platform::FailNthCall(platform::TOperation::Rename, 1, EACCES);
+  const TSaveResult result = Save("track07.mp3", Fields());
+  platform::ClearFaults();
+  EXPECT_EQ(result.Path, FFolder / "track07.mp3");
+  EXPECT_EQ(result.RenameError, std::make_error_code(std::errc::permission_denied).message());
+  EXPECT_EQ(RenameErrorMessage(result), "Could not rename the file\r\n" + result.RenameError);
+  EXPECT_TRUE(result.Saved);
+  EXPECT_EQ(Reread(FFolder / "track07.mp3").V2Tag.Comment, kSavedMarker);
+  EXPECT_FALSE(platform::FileExists(FFolder / "Kestrel - 07 - Low Tide.mp3"));
+}
+
+TEST_F(SaveTrackTest, FailingRewriteIsNotSavedAndKeepsTheAudio) {
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  // The rename to the new name is the first rename; the rewrite's own one fails.
+  platform::FailNthCall(platform::TOperation::Rename, 2, EIO);
+  const TSaveResult result = Save("track07.mp3", Fields());
+  platform::ClearFaults();
+  EXPECT_FALSE(result.Saved);
+  EXPECT_EQ(result.Path, FFolder / "Kestrel - 07 - Low Tide.mp3");  // the rename stays done
+  EXPECT_EQ(result.WriteError, std::make_error_code(std::errc::io_error).message());
+  EXPECT_EQ(SaveErrorMessage(result), "Could not save IDv2 stuff to file\r\n" + result.WriteError);
+  const TMP3File left = Reread(result.Path);
+  EXPECT_EQ(left.V2Tag.Title, "old title");
+  EXPECT_FALSE(left.V1Tag.HasTag);  // the trailer cut stays cut
+  EXPECT_FALSE(platform::FileExists(result.Path + "~"));
+}
+
+TEST_F(SaveTrackTest, FileWithoutTrailerKeepsItsAudio) {
+  WriteFileBytes(FFolder / "a.mp3", kAudio);
+  const TSaveResult result = Save("a.mp3", Fields(), false);
+  EXPECT_TRUE(result.Saved);
+  const std::string bytes = ReadFileBytes(result.Path);
+  EXPECT_EQ(bytes.substr(bytes.size() - kAudio.size()), kAudio);
+}
+
+TEST_F(SaveTrackTest, MissingFileIsLeftAlone) {
+  const TSaveResult result = Save("gone.mp3", Fields());
+  EXPECT_FALSE(result.FileFound);
+  EXPECT_FALSE(result.Saved);
+  EXPECT_TRUE(result.RenameError.empty());
+  EXPECT_TRUE(result.WriteError.empty());
+  EXPECT_FALSE(platform::FileExists(FFolder / "Kestrel - 07 - Low Tide.mp3"));
+}
+
+}  // namespace
+}  // namespace sorrelwright

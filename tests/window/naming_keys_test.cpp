@@ -1,0 +1,136 @@
+// The new file name under the panel, and the window's Alt+comma and Alt+full stop keys.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+
+#include "platform/files.h"
+#include "window_harness.h"
+
+using namespace sorrelwright;
+using namespace sorrelwright::test;
+
+namespace {
+
+const TTagFields kKestrel{.Artist = "Kestrel", .Title = "Low Tide", .Album = "Shoreline", .Track = "7"};
+
+}  // namespace
+
+class NamingKeysTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { H = std::make_unique<TWindowHarness>(); }
+  void cleanup() { H.reset(); }
+
+  void newNameShownOnSelection() {
+    H->ShowFiles({H->Add("track07.mp3", kKestrel)});
+    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
+  }
+
+  void newNameIsNumberedWhileTaken() {
+    WriteFileBytes(H->Files / "Kestrel - 07 - Low Tide.mp3", "other");
+    WriteFileBytes(H->Files / "Kestrel - 07 - Low Tide (1).mp3", "other");
+    H->ShowFiles({H->Add("track07.mp3", kKestrel)});
+    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide (2).mp3"));
+  }
+
+  void fittingNameStaysAsItIs() {
+    H->ShowFiles({H->Add("Kestrel - 07 - Low Tide.mp3", kKestrel)});
+    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
+  }
+
+  void everyEditRefreshesTheName_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("artist") << "edArtist_v2" << "Fire/Ice" << "Fire Ice - 07 - Low Tide.mp3";
+    QTest::newRow("title") << "edTitle_v2" << "What?" << "Kestrel - 07 - What.mp3";
+    QTest::newRow("track") << "edTrack_v2" << "12" << "Kestrel - 12 - Low Tide.mp3";
+    QTest::newRow("letters") << "edTrack_v2" << "x" << "Kestrel - 00 - Low Tide.mp3";
+    QTest::newRow("title placeholder") << "edTitle_v2" << "100%1" << "Kestrel - 07 - 100Kestrel.mp3";
+  }
+  void everyEditRefreshesTheName() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    H->ShowFiles({H->Add("track07.mp3", kKestrel)});
+    H->Window->findChild<QLineEdit*>(box)->setText(text);
+    QCOMPARE(H->Window->lbNewFileName->text(), name);
+  }
+
+  void patternChangeTakesEffectAtTheNextEdit() {
+    H->ShowFiles({H->Add("track07.mp3", kKestrel)});
+    TfrmMain& w = *H->Window;
+    w.NamingFormat = "%3 %0 [%2]";
+    w.cbGenre_v2->setEditText("Jazz");
+    QCOMPARE(w.lbNewFileName->text(), QStringLiteral("07 Low Tide [Shoreline].mp3"));
+    QCOMPARE(w.BuildTargetName(w.NamingFormat, w.CurrentFile()), H->Files / "07 Low Tide [Shoreline].mp3");
+  }
+
+  void movedFileIsReported() {
+    const std::string path = H->Add("track07.mp3", kKestrel);
+    H->ShowFiles({path});
+    QVERIFY(std::remove(path.c_str()) == 0);
+    H->Window->edYear_v2->setText("2001");
+    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("FILE HAS MOVED"));
+  }
+
+  void altKeysCopyAllFields_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("year");
+    QTest::newRow("comma") << int(Qt::Key_Comma) << "Wader" << "1999";
+    QTest::newRow("period") << int(Qt::Key_Period) << "Heron" << "2001";
+  }
+  // The key goes on to the focused box as usual.
+  void altKeysCopyAllFields() {
+    QFETCH(int, key);
+    QFETCH(QString, artist);
+    QFETCH(QString, year);
+    TTrailerFields v1 = TrailerOf("Heron", "Ebb");
+    v1.Year = "2001";
+    const TTagFields v2{.Artist = "Kestrel", .Title = "Low Tide", .Year = "1999"};
+    H->ShowFiles({H->Add("Wader - Mudflat.mp3", &v2, &v1)});
+    TfrmMain& w = *H->Window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.edAlbum_v2->setFocus();
+    QTest::keyClick(w.edAlbum_v2, Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(w.edArtist_v2->text(), artist);
+    QCOMPARE(w.edYear_v2->text(), year);
+  }
+
+  void altKeysNeedAShownFile() {
+    const TTagFields v2{.Artist = "Kestrel", .Title = "Low Tide"};
+    const std::string path = H->Add("Wader - Mudflat.mp3", v2);
+    H->ShowFiles({path});
+    TfrmMain& w = *H->Window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(std::remove(path.c_str()) == 0);
+    w.lbFiles->setFocus();
+    QTest::keyClick(w.lbFiles, Qt::Key_Comma, Qt::AltModifier);
+    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
+    // Without Alt nothing is copied either.
+    QVERIFY(!w.FormKeyDown(Qt::Key_Comma, Qt::ControlModifier));
+  }
+
+  void altKeysActWithTheGroupsDisabled() {
+    const TTagFields v2{.Artist = "Kestrel", .Title = "Low Tide"};
+    H->ShowFiles({H->Add("Wader - Mudflat.mp3", v2)});
+    TfrmMain& w = *H->Window;
+    QVERIFY(!w.gpID1->isEnabled());
+    QVERIFY(w.FormKeyDown(Qt::Key_Period, Qt::AltModifier | Qt::ShiftModifier));
+    QCOMPARE(w.edArtist_v2->text(), QString());
+    QVERIFY(!w.btnSave->isEnabled());
+  }
+
+ private:
+  std::unique_ptr<TWindowHarness> H;
+};
+
+QTEST_MAIN(NamingKeysTest)
+#include "naming_keys_test.moc"

@@ -1,0 +1,322 @@
+// The editing panel: what selecting an entry shows, the value menus, copying, the checks of the
+// ID3v2 artist and title, and the warning for a file saved before.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+
+#include "window_harness.h"
+
+using namespace sorrelwright;
+using namespace sorrelwright::test;
+
+namespace {
+
+const TTagFields kFullV2{.Artist = " Kestrel ", .Title = "Low Tide", .Album = "Shoreline",
+                         .Track = "7", .Year = "1999", .Genre = "Pop"};
+const TTrailerFields kFullV1{.Title = "Ebb", .Artist = " Heron", .Album = "Estuary", .Year = "2001",
+                             .Comment = "", .Track = 3, .Genre = 17};
+
+QStringList ValuesOf(QAction* parent) {
+  QStringList values;
+  for (QAction* item : parent->menu()->actions()) values << item->data().toString();
+  return values;
+}
+
+bool IsRed(QWidget* widget) { return widget->palette().color(QPalette::Base) == QColor(255, 0, 0); }
+
+}  // namespace
+
+class PanelTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { H = std::make_unique<TWindowHarness>(); }
+  void cleanup() { H.reset(); }
+
+  void selectingFillsTheThreeGroups() {
+    const std::string path = H->Add("Wader - 05 - Mudflat.mp3", &kFullV2, &kFullV1);
+    H->ShowFiles({path});
+    TfrmMain& w = *H->Window;
+    QCOMPARE(w.CurrentFile(), path);
+    QVERIFY(w.cbInfo_v1->isChecked());
+    QVERIFY(w.gpID1->isEnabled());
+    QCOMPARE(w.edArtist_v1->text(), QStringLiteral("Heron"));
+    QCOMPARE(w.edTitle_v1->text(), QStringLiteral("Ebb"));
+    QCOMPARE(w.edAlbum_v1->text(), QStringLiteral("Estuary"));
+    QCOMPARE(w.edTrack_v1->text(), QStringLiteral("3"));
+    QCOMPARE(w.edYear_v1->text(), QStringLiteral("2001"));
+    QCOMPARE(w.cbGenre_v1->currentText(), QStringLiteral("Rock"));
+
+    QVERIFY(w.cbInfo_v2->isChecked());
+    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
+    QCOMPARE(w.edTitle_v2->text(), QStringLiteral("Low Tide"));
+    QCOMPARE(w.edAlbum_v2->text(), QStringLiteral("Shoreline"));
+    QCOMPARE(w.edTrack_v2->text(), QStringLiteral("7"));
+    QCOMPARE(w.edYear_v2->text(), QStringLiteral("1999"));
+    QCOMPARE(w.cbGenre_v2->currentText(), QStringLiteral("Pop"));
+
+    QVERIFY(w.cbInfo_file->isChecked());
+    QVERIFY(w.gpIDFile->isEnabled());
+    QCOMPARE(w.edArtist_file->text(), QStringLiteral("Wader"));
+    QCOMPARE(w.edTitle_file->text(), QStringLiteral("Mudflat"));
+    QCOMPARE(w.edAlbum_file->text(), QString());
+    QCOMPARE(w.edTrack_file->text(), QStringLiteral("5"));
+    QCOMPARE(w.edYear_File->text(), QString());
+    QCOMPARE(w.cbGenre_file->currentText(), QString());
+
+    QCOMPARE(w.lbMessage->text(), QStringLiteral("Build this up to be as correct possible"));
+    QVERIFY(!IsRed(w.edArtist_v2));
+    QVERIFY(w.btnSave->isEnabled());
+    QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("1 of 1"));
+  }
+
+  // The menus take the values as the track holds them: the ID3v1 artist keeps its leading blank.
+  void valueMenusAreRebuiltForEachFile() {
+    const std::string full = H->Add("Wader - 05 - Mudflat.mp3", &kFullV2, &kFullV1);
+    const std::string bare = H->Add("bare.mp3", nullptr, nullptr);
+    H->ShowFiles({full, bare});
+    TfrmMain& w = *H->Window;
+    QCOMPARE(ValuesOf(w.menuItemID3v1), (QStringList{" Heron", "Ebb", "Estuary", "3", "2001"}));
+    QCOMPARE(ValuesOf(w.menuItemID3v2), (QStringList{"Kestrel", "Low Tide", "Shoreline", "7", "1999"}));
+    QCOMPARE(ValuesOf(w.menuItemFromFile), (QStringList{"Wader", "Mudflat", "", "5", ""}));
+
+    w.SelectIndex(1);
+    w.lbFilesClick();
+    QCOMPARE(ValuesOf(w.menuItemID3v1), (QStringList{"", "", "", "0", ""}));
+    QCOMPARE(ValuesOf(w.menuItemID3v2), (QStringList{"", "", "", "0", ""}));
+    QCOMPARE(ValuesOf(w.menuItemFromFile), (QStringList{"bare", "", "", "0", ""}));
+  }
+
+  void valueItemShowsAnAmpersandAsItStands() {
+    const TTagFields v2{.Artist = "R&B Trio", .Title = "T"};
+    H->ShowFiles({H->Add("a.mp3", v2)});
+    QAction* item = H->Window->menuItemID3v2->menu()->actions().at(0);
+    QCOMPARE(item->text(), QStringLiteral("R&&B Trio"));
+    QCOMPARE(item->data().toString(), QStringLiteral("R&B Trio"));
+  }
+
+  void fileWithoutTags() {
+    H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
+    TfrmMain& w = *H->Window;
+    QVERIFY(!w.cbInfo_v1->isChecked());
+    QVERIFY(!w.gpID1->isEnabled());
+    QCOMPARE(w.edArtist_v1->text(), QString());
+    QCOMPARE(w.edTrack_v1->text(), QStringLiteral("0"));
+    QCOMPARE(w.cbGenre_v1->currentText(), QString());
+    QVERIFY(!w.cbInfo_v2->isChecked());
+    QVERIFY(w.gpID2->isEnabled());
+    QVERIFY(IsRed(w.edArtist_v2));
+    QVERIFY(IsRed(w.edTitle_v2));
+    QVERIFY(!w.btnSave->isEnabled());
+  }
+
+  void tickingTheV1BoxByHandEnablesItsGroup() {
+    H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
+    TfrmMain& w = *H->Window;
+    w.cbInfo_v1->click();
+    QVERIFY(w.gpID1->isEnabled());
+    w.cbInfo_v1->click();
+    QVERIFY(!w.gpID1->isEnabled());
+    w.cbInfo_file->click();  // the name gave information: the box is ticked, this unticks it
+    QVERIFY(!w.gpIDFile->isEnabled());
+    // The ID3v2 box has no handler.
+    w.cbInfo_v2->click();
+    QVERIFY(w.gpID2->isEnabled());
+  }
+
+  void entryWhoseFileIsGoneKeepsThePanel() {
+    const std::string kept = H->Add("a.mp3", kFullV2);
+    const std::string gone = H->Add("b.mp3", TTagFields{.Artist = "Gone", .Title = "Away"});
+    H->ShowFiles({kept, gone});
+    QVERIFY(std::remove(gone.c_str()) == 0);
+    TfrmMain& w = *H->Window;
+    w.SelectIndex(1);
+    w.lbFilesClick();
+    QCOMPARE(w.CurrentFile(), kept);
+    QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("1 of 2"));
+    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
+    QVERIFY(!w.panInfo->isHidden());
+  }
+
+  void nothingSelectedHidesThePanel() {
+    H->ShowFiles({H->Add("a.mp3", kFullV2)});
+    H->Window->SelectIndex(-1);
+    H->Window->lbFilesClick();
+    QVERIFY(H->Window->panInfo->isHidden());
+  }
+
+  void copyButtons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("1") << "btn_v1_Artist" << "edArtist_v1" << "edArtist_v2";
+    QTest::newRow("2") << "btn_v1_Title" << "edTitle_v1" << "edTitle_v2";
+    QTest::newRow("3") << "btn_v1_Album" << "edAlbum_v1" << "edAlbum_v2";
+    QTest::newRow("4") << "btn_v1_Track" << "edTrack_v1" << "edTrack_v2";
+    QTest::newRow("5") << "btn_v1_Year" << "edYear_v1" << "edYear_v2";
+    QTest::newRow("6") << "btn_v1_Genre" << "cbGenre_v1" << "cbGenre_v2";
+    QTest::newRow("7") << "btn_file_Artist" << "edArtist_file" << "edArtist_v2";
+    QTest::newRow("8") << "btn_file_Title" << "edTitle_file" << "edTitle_v2";
+    QTest::newRow("9") << "btn_file_Album" << "edAlbum_file" << "edAlbum_v2";
+    QTest::newRow("0") << "btn_file_Track" << "edTrack_file" << "edTrack_v2";
+  }
+  // A click copies the source's text as it stands, leading blanks included.
+  void copyButtons() {
+    QFETCH(QString, button);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    H->ShowFiles({H->Add("Wader - 05 - Mudflat.mp3", &kFullV2, &kFullV1)});
+    TfrmMain& w = *H->Window;
+    SetText(w.findChild<QWidget*>(source), QStringLiteral("  typed "));
+    w.findChild<QAbstractButton*>(button)->click();
+    QCOMPARE(TextOf(w.findChild<QWidget*>(target)), QStringLiteral("  typed "));
+  }
+
+  // The copy-all handlers act although the source groups are disabled.
+  void copyAllWhileTheGroupsAreDisabled() {
+    H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
+    TfrmMain& w = *H->Window;
+    w.cbInfo_file->click();
+    QVERIFY(!w.gpID1->isEnabled());
+    QVERIFY(!w.gpIDFile->isEnabled());
+    w.edArtist_v1->setText("A1");
+    w.edTitle_v1->setText("T1");
+    w.edAlbum_v1->setText("L1");
+    w.edTrack_v1->setText("4");
+    w.edYear_v1->setText("1980");
+    w.cbGenre_v1->setEditText("Jazz");
+    w.btnCopyAllFromV1Click();
+    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("A1"));
+    QCOMPARE(w.edTitle_v2->text(), QStringLiteral("T1"));
+    QCOMPARE(w.edAlbum_v2->text(), QStringLiteral("L1"));
+    QCOMPARE(w.edTrack_v2->text(), QStringLiteral("4"));
+    QCOMPARE(w.edYear_v2->text(), QStringLiteral("1980"));
+    QCOMPARE(w.cbGenre_v2->currentText(), QStringLiteral("Jazz"));
+    QVERIFY(w.btnSave->isEnabled());
+
+    w.edArtist_file->setText("AF");
+    w.edTitle_file->setText("TF");
+    w.edAlbum_file->setText("LF");
+    w.edTrack_file->setText("12");
+    w.edYear_File->setText("2020");
+    w.btnCopyAllFromFileClick();
+    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("AF"));
+    QCOMPARE(w.edTitle_v2->text(), QStringLiteral("TF"));
+    QCOMPARE(w.edAlbum_v2->text(), QStringLiteral("LF"));
+    QCOMPARE(w.edTrack_v2->text(), QStringLiteral("12"));
+    QCOMPARE(w.edYear_v2->text(), QStringLiteral("1980"));  // the name group has no year button
+  }
+
+  void artistAndTitleChecks_data() {
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("artistRed");
+    QTest::addColumn<bool>("titleRed");
+    QTest::newRow("both") << "Kestrel" << "Low Tide" << false << false;
+    QTest::newRow("no artist") << "" << "Low Tide" << true << false;
+    QTest::newRow("blank artist") << "   " << "Low Tide" << true << false;
+    QTest::newRow("tab title") << "Kestrel" << "\t" << false << true;
+    QTest::newRow("neither") << "" << "" << true << true;
+    QTest::newRow("padded") << " K " << " T " << false << false;
+  }
+  void artistAndTitleChecks() {
+    QFETCH(QString, artist);
+    QFETCH(QString, title);
+    QFETCH(bool, artistRed);
+    QFETCH(bool, titleRed);
+    H->ShowFiles({H->Add("a.mp3", kFullV2)});
+    TfrmMain& w = *H->Window;
+    w.edArtist_v2->setText(artist);
+    w.edTitle_v2->setText(title);
+    QCOMPARE(IsRed(w.edArtist_v2), artistRed);
+    QCOMPARE(IsRed(w.edTitle_v2), titleRed);
+    QCOMPARE(w.btnSave->isEnabled(), !artistRed && !titleRed);
+    // Album, track, year and genre are neither coloured nor required.
+    w.edAlbum_v2->clear();
+    QVERIFY(!IsRed(w.edAlbum_v2));
+    QCOMPARE(w.btnSave->isEnabled(), !artistRed && !titleRed);
+  }
+
+  void fixedUpWarning_data() {
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("marker") << "Sorrelwright" << true;
+    QTest::newRow("marker and more") << "Sorrelwright rules" << true;
+    QTest::newRow("marker later") << "by Sorrelwright" << false;
+    QTest::newRow("other case") << "SORRELWRIGHT" << false;
+    QTest::newRow("other comment") << "Nice" << false;
+  }
+  void fixedUpWarning() {
+    QFETCH(QString, comment);
+    QFETCH(bool, warned);
+    TTagFields v2 = kFullV2;
+    v2.Comment = comment.toStdString();
+    const std::string plain = H->Add("plain.mp3", kFullV2);
+    H->ShowFiles({H->Add("a.mp3", v2), plain});
+    TfrmMain& w = *H->Window;
+    QCOMPARE(w.lbMessage->text(), warned ? QStringLiteral("This file has been fixed up before")
+                                         : QStringLiteral("Build this up to be as correct possible"));
+    QCOMPARE(w.lbMessage->palette().color(QPalette::WindowText) == QColor(255, 0, 0), warned);
+    // The next file shows the default text in the default colour again.
+    w.SelectIndex(1);
+    w.lbFilesClick();
+    QCOMPARE(w.lbMessage->text(), QStringLiteral("Build this up to be as correct possible"));
+    QVERIFY(w.lbMessage->palette().color(QPalette::WindowText) != QColor(255, 0, 0));
+  }
+
+  // A value goes into the focused edit or combo box, whichever group it is in, and nowhere else.
+  void valueItemGoesToTheFocusedBox() {
+    H->ShowFiles({H->Add("Wader - 05 - Mudflat.mp3", &kFullV2, &kFullV1)});
+    TfrmMain& w = *H->Window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QAction* heron = w.menuItemID3v1->menu()->actions().at(0);
+
+    w.edAlbum_v2->setFocus();
+    w.menuItemID3v1Click(heron);
+    QCOMPARE(w.edAlbum_v2->text(), QStringLiteral(" Heron"));
+
+    w.edTitle_file->setFocus();
+    w.menuItemID3v1Click(w.menuItemFromFile->menu()->actions().at(3));
+    QCOMPARE(w.edTitle_file->text(), QStringLiteral("5"));
+
+    w.cbGenre_v2->setFocus();
+    w.menuItemID3v1Click(heron);
+    QCOMPARE(w.cbGenre_v2->currentText(), QStringLiteral(" Heron"));
+
+    // The parent items and a focused list or button change nothing.
+    w.edArtist_v2->setFocus();
+    w.menuItemID3v1Click(w.menuItemID3v1);
+    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
+    w.lbFiles->setFocus();
+    w.menuItemID3v1Click(heron);
+    w.btnSkip->setFocus();
+    w.menuItemID3v1Click(heron);
+    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
+    QCOMPARE(w.edTitle_v2->text(), QStringLiteral("Low Tide"));
+  }
+
+ private:
+  static void SetText(QWidget* widget, const QString& text) {
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      combo->setEditText(text);
+    } else {
+      qobject_cast<QLineEdit*>(widget)->setText(text);
+    }
+  }
+  static QString TextOf(QWidget* widget) {
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText();
+    return qobject_cast<QLineEdit*>(widget)->text();
+  }
+
+  std::unique_ptr<TWindowHarness> H;
+};
+
+QTEST_MAIN(PanelTest)
+#include "panel_test.moc"
