@@ -17,13 +17,16 @@ struct TFaultPlan {
   int Nth = 0;  // 0: count only
   bool FromNthOn = false;
   int ErrorNumber = 0;
+  std::function<void()> Action;  // when set, run instead of failing
 };
 
 std::atomic<bool> gArmed{false};
 TFaultPlan gPlan;
 
-void Arm(TOperation operation, int nth, bool fromNthOn, int errorNumber) {
+void Arm(TOperation operation, int nth, bool fromNthOn, int errorNumber,
+         std::function<void()> action = {}) {
   std::lock_guard lock(gPlan.Lock);
+  gPlan.Action = std::move(action);
   gPlan.Calls.fill(0);
   gPlan.Target = operation;
   gPlan.Nth = nth;
@@ -42,6 +45,10 @@ void FailFromNthCall(TOperation operation, int nth, int errorNumber) {
   Arm(operation, nth, true, errorNumber);
 }
 
+void RunOnNthCall(TOperation operation, int nth, std::function<void()> action) {
+  Arm(operation, nth, false, 0, std::move(action));
+}
+
 void StartCounting() { Arm(TOperation::Any, 0, false, 0); }
 
 int CallCount(TOperation operation) {
@@ -54,20 +61,30 @@ void ClearFaults() {
   gArmed.store(false);
   gPlan.Calls.fill(0);
   gPlan.Nth = 0;
+  gPlan.Action = nullptr;
 }
 
 bool InjectedFailure(TOperation operation, std::error_code& error) {
   if (!gArmed.load(std::memory_order_relaxed)) return false;
-  std::lock_guard lock(gPlan.Lock);
-  const int any = ++gPlan.Calls[static_cast<std::size_t>(TOperation::Any)];
-  const int own = ++gPlan.Calls[static_cast<std::size_t>(operation)];
-  if (gPlan.Nth == 0) return false;
-  const int count = gPlan.Target == TOperation::Any ? any : own;
-  const bool targeted = gPlan.Target == TOperation::Any || gPlan.Target == operation;
-  const bool hit = gPlan.FromNthOn ? count >= gPlan.Nth : count == gPlan.Nth;
-  if (!targeted || !hit) return false;
-  error = std::error_code(gPlan.ErrorNumber, std::generic_category());
-  return true;
+  std::function<void()> action;
+  {
+    std::lock_guard lock(gPlan.Lock);
+    const int any = ++gPlan.Calls[static_cast<std::size_t>(TOperation::Any)];
+    const int own = ++gPlan.Calls[static_cast<std::size_t>(operation)];
+    if (gPlan.Nth == 0) return false;
+    const int count = gPlan.Target == TOperation::Any ? any : own;
+    const bool targeted = gPlan.Target == TOperation::Any || gPlan.Target == operation;
+    const bool hit = gPlan.FromNthOn ? count >= gPlan.Nth : count == gPlan.Nth;
+    if (!targeted || !hit) return false;
+    if (!gPlan.Action) {
+      error = std::error_code(gPlan.ErrorNumber, std::generic_category());
+      return true;
+    }
+    action = gPlan.Action;
+  }
+  // Outside the lock: the action may wait for another thread that makes platform calls too.
+  action();
+  return false;
 }
 
 }  // namespace sorrelwright::platform

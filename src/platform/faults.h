@@ -2,6 +2,7 @@
 // leaves behind. Unarmed it costs one relaxed atomic load per call.
 #pragma once
 
+#include <functional>
 #include <system_error>
 
 namespace sorrelwright::platform {
@@ -29,6 +30,9 @@ enum class TOperation {
 void FailNthCall(TOperation operation, int nth, int errorNumber);
 // Makes every call of `operation` from the nth on fail (a full disk, say).
 void FailFromNthCall(TOperation operation, int nth, int errorNumber);
+// Runs `action` on the thread that makes the nth call of `operation`, before the call acts; the
+// call itself does not fail. Lets a test act at an exact point of another thread's work.
+void RunOnNthCall(TOperation operation, int nth, std::function<void()> action);
 // Counts calls without failing any, for finding how many calls an operation makes.
 void StartCounting();
 // Calls of `operation` since the last FailNthCall/FailFromNthCall/StartCounting.

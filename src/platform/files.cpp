@@ -127,7 +127,9 @@ std::error_code ClearReadOnly(const std::string& path) {
 }
 
 std::error_code OpenForReading(const std::string& path, TFile& file) {
-  return OpenWith(path, O_RDONLY, 0, file);
+  // Without O_NONBLOCK, opening a named pipe waits until some program opens its other end: a
+  // search over a folder holding one would hang. Reads of regular files ignore the flag.
+  return OpenWith(path, O_RDONLY | O_NONBLOCK, 0, file);
 }
 
 std::error_code OpenForReadWrite(const std::string& path, TFile& file) {

@@ -1,9 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,8 +12,6 @@
 #include "library/file_finder.h"
 #include "library/list_line.h"
 #include "platform/files.h"
-
-extern char** environ;
 
 namespace sorrelwright {
 namespace {
@@ -43,32 +41,26 @@ TRun RunCli(const TTempFolder& scratch, const std::vector<std::string>& argument
   argv.push_back(nullptr);
   const std::string outPath = scratch / "stdout", errPath = scratch / "stderr";
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  if (!options.WorkingFolder.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, options.WorkingFolder.c_str());
-  }
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  if (options.InterruptFirst) {
-    // SIGINT blocked from the start stays pending until the program takes it over.
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    posix_spawnattr_setsigmask(&attributes, &blocked);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  }
-  pid_t pid = 0;
   TRun run;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return run;
-  if (options.InterruptFirst) kill(pid, SIGINT);
+  const pid_t pid = fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (!options.WorkingFolder.empty() && chdir(options.WorkingFolder.c_str()) != 0) _exit(126);
+    if (options.InterruptFirst) {
+      // A blocked SIGINT stays pending across exec, until the program takes it over.
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, SIGINT);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      raise(SIGINT);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

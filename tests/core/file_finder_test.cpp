@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,8 +241,9 @@ TEST(FileFinder, AStopBeforeTheStartSearchesNothing) {
 }
 
 // A tree whose first folder holds many files: root/big (kBigCount files, and big/deeper with one
-// more), then root/next with one file.
-constexpr int kBigCount = 4000;
+// more), then root/next with one file. The root holds no file, so the first file opened is the
+// first of big.
+constexpr int kBigCount = 1000;
 
 std::string BuildLargeFolder(const TTempFolder& root) {
   const std::string big = root / "big/";
@@ -258,18 +261,15 @@ std::string BuildLargeFolder(const TTempFolder& root) {
   return big;
 }
 
-void WaitForFirstLine(const TFileFinder& finder) {
-  while (finder.FoundCount() == 0 && !finder.Done.load()) std::this_thread::yield();
-}
-
 TEST(FileFinder, AStopDuringALargeFolderFinishesItsFilesAndEntersNoOtherFolder) {
   TTempFolder root;
   const std::string big = BuildLargeFolder(root);
   TFileFinder finder(true, kMask, root.Path());
+  // The stop is requested from inside the search, while it opens the first file of big.
+  platform::RunOnNthCall(platform::TOperation::Open, 1, [&finder] { finder.Terminate(); });
   finder.Start();
-  WaitForFirstLine(finder);
-  finder.Terminate();
   finder.Wait();
+  platform::ClearFaults();
   const Lines lines = finder.Results();
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kBigCount));
   EXPECT_EQ(DecodeListLine(lines.front()).FileName, big + "f10000.mp3");
@@ -282,15 +282,30 @@ TEST(FileFinder, AStopDuringALargeFolderFinishesItsFilesAndEntersNoOtherFolder) 
 TEST(FileFinder, DestructionDuringALargeFolderWaitsForItAndListsNoFurtherFolder) {
   TTempFolder root;
   BuildLargeFolder(root);
-  platform::StartCounting();
-  {
-    TFileFinder finder(true, kMask, root.Path());
-    finder.Start();
-    WaitForFirstLine(finder);
-  }
-  // The root and big were listed; neither big/deeper nor next.
+  auto finder = std::make_unique<TFileFinder>(true, kMask, root.Path());
+  TFileFinder* const searching = finder.get();
+  std::atomic<bool> inBig{false};
+  // The search holds at the first file of big until the destruction has requested the stop.
+  platform::RunOnNthCall(platform::TOperation::Open, 1, [searching, &inBig] {
+    inBig.store(true);
+    while (!searching->Terminated()) std::this_thread::yield();
+  });
+  finder->Start();
+  while (!inBig.load()) std::this_thread::yield();
+  finder.reset();
+  // Every file of big was opened, nothing after it: the root and big were the only listings.
+  EXPECT_EQ(platform::CallCount(platform::TOperation::Open), kBigCount);
   EXPECT_EQ(platform::CallCount(platform::TOperation::ListFolder), 2);
   platform::ClearFaults();
+}
+
+TEST(FileFinder, ANamedPipeNamedLikeAMatchDoesNotHoldTheSearch) {
+  TTempFolder root;
+  ASSERT_EQ(mkfifo((root / "pipe.mp3").c_str(), 0644), 0);
+  WriteTagged(root / "song.mp3", "S", "s");
+  const Lines lines = Search(root.Path());
+  EXPECT_EQ(FileNames(lines), (Lines{root / "pipe.mp3", root / "song.mp3"}));
+  EXPECT_EQ(lines[0], LineOf(root / "pipe.mp3"));
 }
 
 TEST(FileFinder, ReadersSeeWholeEntriesWhileTheSearchRuns) {
