@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test package bench clean
+.PHONY: setup configure build run test package bench clean fuzz-build fuzz test-asan test-tsan check-reliability
 
 setup:
 	@bash scripts/setup.sh
@@ -30,5 +30,34 @@ bench: setup
 	@cmake --build build-bench
 	@python3 bench/run_bench.py --build build-bench
 
+# The library's tests under AddressSanitizer with UndefinedBehaviorSanitizer, and under
+# ThreadSanitizer (the background finder's tests among them), each in a build folder of its own.
+SANITIZER_FLAGS = -DSW_WERROR=ON -DSW_WINDOW=OFF -DSW_PACKAGING_TESTS=OFF -DSW_DESKTOP_DATA=OFF
+
+test-asan: setup
+	@cmake -S . -B build-asan -G $(GENERATOR) -DSW_SANITIZE=address,undefined $(SANITIZER_FLAGS) > /dev/null
+	@cmake --build build-asan
+	@cd build-asan && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 600 -j2
+
+test-tsan: setup
+	@cmake -S . -B build-tsan -G $(GENERATOR) -DSW_SANITIZE=thread $(SANITIZER_FLAGS) > /dev/null
+	@cmake --build build-tsan
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure --timeout 600 -j2
+
+# Fuzzing: a clang build of the core library with coverage and sanitizers, in its own folder.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz-build: setup
+	@cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++-14 -DSW_FUZZ=ON \
+	  -DSW_WERROR=ON -DSW_WINDOW=OFF -DSW_TESTS=OFF -DSW_DESKTOP_DATA=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD)
+
+# Every fuzz target for FUZZ_SECONDS each.
+fuzz: fuzz-build
+	@BUILD_FUZZ=$(FUZZ_BUILD) scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	@rm -rf $(BUILD) build-bench
+	@rm -rf $(BUILD) build-bench build-asan build-tsan $(FUZZ_BUILD)

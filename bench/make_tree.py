@@ -74,7 +74,7 @@ def id3v2_tag(rng, track):
         frame("TIT2", text_data(track.title, utf16)),
         frame("TPE1", text_data(track.artist, utf16)),
         frame("TALB", text_data(track.album, utf16)),
-        frame("TRCK", text_data(f"{track.number}/{rng.randint(track.number, 20)}", False)),
+        frame("TRCK", text_data(f"{track.number}/{rng.randint(track.number, max(track.number, 20))}", False)),
         frame("TYER", text_data(track.year, False)),
         frame("TCON", text_data(track.genre if rng.random() < 0.7 else f"({GENRES.index(track.genre)})",
                                 False)),

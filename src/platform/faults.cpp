@@ -18,6 +18,10 @@ struct TFaultPlan {
   bool FromNthOn = false;
   int ErrorNumber = 0;
   std::function<void()> Action;  // when set, run instead of failing
+  // FailCallsOnPaths: kept when a plan is armed.
+  TOperation PathOperation = TOperation::Any;
+  std::string PathPrefix;
+  int PathErrorNumber = 0;
 };
 
 std::atomic<bool> gArmed{false};
@@ -62,20 +66,40 @@ void ClearFaults() {
   gPlan.Calls.fill(0);
   gPlan.Nth = 0;
   gPlan.Action = nullptr;
+  gPlan.PathPrefix.clear();
+}
+
+void FailCallsOnPaths(TOperation operation, const std::string& pathPrefix, int errorNumber) {
+  std::lock_guard lock(gPlan.Lock);
+  gPlan.PathOperation = operation;
+  gPlan.PathPrefix = pathPrefix;
+  gPlan.PathErrorNumber = errorNumber;
+  gArmed.store(true);
 }
 
 bool InjectedFailure(TOperation operation, std::error_code& error) {
+  return InjectedFailure(operation, std::string_view(), error);
+}
+
+bool InjectedFailure(TOperation operation, std::string_view path, std::error_code& error) {
   if (!gArmed.load(std::memory_order_relaxed)) return false;
   std::function<void()> action;
   {
     std::lock_guard lock(gPlan.Lock);
     const int any = ++gPlan.Calls[static_cast<std::size_t>(TOperation::Any)];
     const int own = ++gPlan.Calls[static_cast<std::size_t>(operation)];
-    if (gPlan.Nth == 0) return false;
+    const bool onPath = !gPlan.PathPrefix.empty() && operation == gPlan.PathOperation &&
+                        path.substr(0, gPlan.PathPrefix.size()) == gPlan.PathPrefix;
+    if (gPlan.Nth == 0 && !onPath) return false;
     const int count = gPlan.Target == TOperation::Any ? any : own;
     const bool targeted = gPlan.Target == TOperation::Any || gPlan.Target == operation;
-    const bool hit = gPlan.FromNthOn ? count >= gPlan.Nth : count == gPlan.Nth;
-    if (!targeted || !hit) return false;
+    const bool hit =
+        gPlan.Nth != 0 && (gPlan.FromNthOn ? count >= gPlan.Nth : count == gPlan.Nth);
+    if (!targeted || !hit) {
+      if (!onPath) return false;
+      error = std::error_code(gPlan.PathErrorNumber, std::generic_category());
+      return true;
+    }
     if (!gPlan.Action) {
       error = std::error_code(gPlan.ErrorNumber, std::generic_category());
       return true;

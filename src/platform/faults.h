@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace sorrelwright::platform {
@@ -37,11 +39,17 @@ void RunOnNthCall(TOperation operation, int nth, std::function<void()> action);
 void StartCounting();
 // Calls of `operation` since the last FailNthCall/FailFromNthCall/StartCounting.
 int CallCount(TOperation operation);
+// Makes every call of `operation` on a path that begins with `pathPrefix` fail with
+// `errorNumber`, beside the plans above and until ClearFaults; the calls still count. With
+// TOperation::Rename and EXDEV, a folder behaves as if it lay on another file system.
+void FailCallsOnPaths(TOperation operation, const std::string& pathPrefix, int errorNumber);
 // Disarms the switch.
 void ClearFaults();
 
 // Called by every platform operation before it acts: false, or true with `error` set to the
 // injected failure.
 bool InjectedFailure(TOperation operation, std::error_code& error);
+// The same for an operation on a path (the source of a rename).
+bool InjectedFailure(TOperation operation, std::string_view path, std::error_code& error);
 
 }  // namespace sorrelwright::platform

@@ -37,7 +37,7 @@ auto Retry(Call call) {
 std::error_code Precheck(TOperation operation, const std::string& path) {
   if (HasZeroByte(path)) return Refused();
   std::error_code injected;
-  if (InjectedFailure(operation, injected)) return injected;
+  if (InjectedFailure(operation, path, injected)) return injected;
   return {};
 }
 

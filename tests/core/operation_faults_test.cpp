@@ -1,0 +1,379 @@
+// Whole operations under failure: a save (rename, trailer cut, rewrite) and a mover run (folders,
+// moves on one file system and copies between two) are repeated with each of their platform calls
+// failing in turn, and with a full disk. After every run each file is whole at its old or its new
+// place, with its old or its new tag, no audio byte is lost and nothing stray is left; a second
+// run without failures then finishes the work.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "library/mover.h"
+#include "library/save_track.h"
+#include "platform/faults.h"
+#include "platform/files.h"
+
+namespace sorrelwright {
+namespace {
+
+using platform::TOperation;
+using test::ReadFileBytes;
+using test::TTempFolder;
+using test::WriteFileBytes;
+
+// Every file under `folder` (recursively) with its bytes, by path.
+std::map<std::string, std::string> FilesUnder(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory()) files[entry.path().string()] = ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(FailCallsOnPaths, RenamesOutOfTheFolderFailBesideAnyPlan) {
+  TTempFolder folder;
+  std::filesystem::create_directory(folder / "far");
+  WriteFileBytes(folder / "far/a", "a");
+  WriteFileBytes(folder / "near", "n");
+  platform::FailCallsOnPaths(TOperation::Rename, folder / "far/", EXDEV);
+  platform::StartCounting();  // a plan armed later keeps the rule
+  EXPECT_EQ(platform::RenameNoReplace(folder / "far/a", folder / "b"),
+            std::errc::cross_device_link);
+  EXPECT_FALSE(platform::FileExists(folder / "b"));
+  EXPECT_FALSE(platform::RenameNoReplace(folder / "near", folder / "far/n"));
+  EXPECT_FALSE(platform::RemoveFile(folder / "far/a"));  // other operations pass
+  EXPECT_EQ(platform::CallCount(TOperation::Rename), 2);
+  platform::ClearFaults();
+  EXPECT_FALSE(platform::RenameNoReplace(folder / "far/n", folder / "near"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save
+
+const std::string kSaveAudio = test::Audio(300 * 1024 + 7, 's');
+
+std::string OldTrackBytes() {
+  test::TTrailerFields trailer;
+  trailer.Title = "v1 title";
+  trailer.Artist = "v1 artist";
+  trailer.Track = 2;
+  return test::Tag(3, test::Frame23("TIT2", test::Latin1Text("old title")), 64) + kSaveAudio +
+         test::Trailer(trailer);
+}
+
+struct TSaveCase {
+  const char* Name;
+  mode_t Mode;  // a write-protected file makes the save clear its protection first
+  bool Rename;
+};
+
+class SaveFaults : public testing::TestWithParam<TSaveCase> {
+ protected:
+  void SetUp() override {
+    FOld = OldTrackBytes();
+    FOldWithoutTrailer = FOld.substr(0, FOld.size() - 128);
+    // One save without failures gives the new name and the new bytes.
+    Prepare();
+    const TSaveResult result = Save();
+    ASSERT_TRUE(result.Saved) << result.WriteError;
+    FNewPath = result.Path;
+    FNew = ReadFileBytes(FNewPath);
+    ASSERT_EQ(FNew.substr(FNew.size() - kSaveAudio.size()), kSaveAudio);
+    ASSERT_EQ(FNewPath != FOldPath, GetParam().Rename);
+  }
+  void TearDown() override { platform::ClearFaults(); }
+
+  void Prepare() {
+    std::filesystem::remove_all(FFolder.Path() + "music");
+    std::filesystem::create_directory(FFolder.Path() + "music");
+    WriteFileBytes(FOldPath, FOld);
+    ASSERT_EQ(::chmod(FOldPath.c_str(), GetParam().Mode), 0);
+  }
+
+  TSaveResult Save(const std::string& path) {
+    TMP3File track;
+    track.Load(path);
+    TSaveRequest request;
+    request.Path = path;
+    request.NamingPattern = std::string(kDefaultNamingFormat);
+    request.Rename = GetParam().Rename;
+    request.Fields = {.Title = "New Title", .Artist = "Heron", .Album = "Estuary",
+                      .Year = "2003", .Genre = "Folk", .Track = "4"};
+    return SaveTrack(request, track);
+  }
+  TSaveResult Save() { return Save(FOldPath); }
+
+  // The folder holds the one file, at its old or its new name, with the old bytes (perhaps
+  // without the trailer, which is cut before the rewrite) or the new ones (perhaps with the old
+  // trailer still behind the audio: a trailer that cannot be cut does not stop the save).
+  void CheckWhole(const std::string& what, const TSaveResult& result) {
+    const auto files = FilesUnder(FFolder.Path() + "music");
+    ASSERT_EQ(files.size(), 1u) << what << ": stray or lost files";
+    const auto& [path, bytes] = *files.begin();
+    EXPECT_TRUE(path == FOldPath || path == FNewPath) << what << ": " << path;
+    EXPECT_EQ(result.Path, path) << what;
+    const bool old = bytes == FOld || bytes == FOldWithoutTrailer;
+    const bool fresh = bytes == FNew || bytes == FNew + FOld.substr(FOld.size() - 128);
+    EXPECT_TRUE(old || fresh) << what << ": the file is neither old nor new, " << bytes.size()
+                              << " bytes";
+    EXPECT_EQ(result.Saved, fresh) << what;
+    // A failing look at the file before anything is done reads as a missing file.
+    if (result.FileFound) {
+      EXPECT_EQ(result.Saved, result.WriteError.empty()) << what;
+    } else {
+      EXPECT_TRUE(bytes == FOld && path == FOldPath) << what;
+    }
+  }
+
+  // A save without failures finishes the work the failed one left.
+  void CheckRetry(const std::string& what, const std::string& path) {
+    const TSaveResult again = Save(path);
+    EXPECT_TRUE(again.Saved) << what << ": retry: " << again.WriteError;
+    EXPECT_EQ(again.Path, FNewPath) << what;
+    const auto files = FilesUnder(FFolder.Path() + "music");
+    ASSERT_EQ(files.size(), 1u) << what;
+    EXPECT_TRUE(files.begin()->second == FNew) << what << ": retry left other bytes";
+  }
+
+  // Prepares the file, arms the switch, saves, then checks and retries.
+  void RunAndCheck(const std::string& what, const std::function<void()>& arm) {
+    Prepare();
+    arm();
+    const TSaveResult result = Save();
+    platform::ClearFaults();
+    CheckWhole(what, result);
+    CheckRetry(what, result.Path);
+  }
+
+  TTempFolder FFolder;
+  std::string FOldPath = FFolder / "music/old name.mp3";
+  std::string FOld, FOldWithoutTrailer, FNew, FNewPath;
+};
+
+TEST_P(SaveFaults, FailingEachCallInTurnLeavesOldOrNewFile) {
+  Prepare();
+  platform::StartCounting();
+  ASSERT_TRUE(Save().Saved);
+  const int calls = platform::CallCount(TOperation::Any);
+  platform::ClearFaults();
+  ASSERT_GT(calls, 10);
+  RecordProperty("calls", calls);
+  for (int errorNumber : {EIO, EACCES}) {
+    for (int nth = 1; nth <= calls; ++nth) {
+      RunAndCheck("call " + std::to_string(nth) + " of " + std::to_string(calls) + ", errno " +
+                      std::to_string(errorNumber),
+                  [&] { platform::FailNthCall(TOperation::Any, nth, errorNumber); });
+    }
+  }
+}
+
+TEST_P(SaveFaults, FullDiskDuringTheRewriteKeepsTheOldFile) {
+  for (TOperation operation : {TOperation::Write, TOperation::CopyData}) {
+    Prepare();
+    platform::StartCounting();
+    ASSERT_TRUE(Save().Saved);
+    const int calls = platform::CallCount(operation);
+    platform::ClearFaults();
+    ASSERT_GE(calls, 1);
+    RecordProperty(operation == TOperation::Write ? "writes" : "copies", calls);
+    for (int nth = 1; nth <= calls; ++nth) {
+      const std::string what = "full disk from call " + std::to_string(nth) + " of " +
+                               (operation == TOperation::Write ? "Write" : "CopyData");
+      Prepare();
+      platform::FailFromNthCall(operation, nth, ENOSPC);
+      const TSaveResult result = Save();
+      platform::ClearFaults();
+      EXPECT_FALSE(result.Saved) << what;
+      EXPECT_EQ(result.WriteError, std::make_error_code(std::errc::no_space_on_device).message())
+          << what;
+      CheckWhole(what, result);
+      CheckRetry(what, result.Path);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFaults,
+                         testing::Values(TSaveCase{"RenameWritable", 0644, true},
+                                         TSaveCase{"RenameReadOnly", 0444, true},
+                                         TSaveCase{"KeepName", 0640, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------------------------
+// Mover
+
+struct TMoverCase {
+  const char* Name;
+  bool CrossDevice;  // renames out of the source folder fail with EXDEV: the copy path runs
+};
+
+class MoverFaults : public testing::TestWithParam<TMoverCase> {
+ protected:
+  void TearDown() override { platform::ClearFaults(); }
+
+  // Four files of one artist on two albums and one of another artist, fresh in the source folder;
+  // the library folder emptied.
+  void Prepare() {
+    std::filesystem::remove_all(FSource.Path() + "in");
+    std::filesystem::remove_all(FRoot.Path() + "lib");
+    std::filesystem::create_directory(FSource.Path() + "in");
+    FItems.clear();
+    FOriginals.clear();
+    const struct {
+      const char* Name;
+      const char* Artist;
+      const char* Album;
+      mode_t Mode;
+    } files[] = {{"a1.mp3", "Heron", "Estuary", 0644},
+                 {"a2.mp3", "Heron", "Estuary", 0600},
+                 {"a3.mp3", "Heron", "Marsh", 0444},
+                 {"b1.mp3", "Kestrel", "Cliffs", 0664}};
+    char seed = 'k';
+    for (const auto& file : files) {
+      const std::string path = SourceFolder() + file.Name;
+      const std::string bytes = test::Audio(64 * 1024 + static_cast<std::size_t>(seed), seed);
+      ++seed;
+      WriteFileBytes(path, bytes);
+      ASSERT_EQ(::chmod(path.c_str(), file.Mode), 0);
+      FOriginals[path] = {bytes, file.Mode};
+      FItems.push_back({.FileName = path, .Artist = file.Artist, .Title = "t",
+                        .Album = file.Album, .Genre = "", .Track = "1"});
+    }
+  }
+  void ArmDevice() {
+    if (GetParam().CrossDevice) {
+      platform::FailCallsOnPaths(TOperation::Rename, SourceFolder(), EXDEV);
+    }
+  }
+  std::string SourceFolder() const { return FSource.Path() + "in/"; }
+  TMoveSettings Settings() const {
+    return {.Root = FRoot.Path() + "lib", .Layout = TMoveLayout::ArtistAlbum, .MinFilesInFolder = 1};
+  }
+
+  // Plans, arms the switch, performs; the sources reported as failed. The switch stays armed.
+  std::set<std::string> Run(const std::function<void()>& arm, TMoveSummary& summary) {
+    const TMovePlan plan = PlanMoves(FItems, Settings());
+    FTargets.clear();
+    for (const auto& action : plan.Actions) {
+      if (action.Kind == TMoveActionKind::MoveFile) FTargets[action.Source] = action.Target;
+    }
+    std::set<std::string> failed;
+    TMoveCallbacks callbacks;
+    callbacks.Failed = [&](const TMoveError& error) { failed.insert(error.Source); };
+    arm();
+    ArmDevice();
+    summary = PerformMoves(plan, callbacks);
+    return failed;
+  }
+
+  // How many calls of `operation` a run without failures makes; its targets are the final places.
+  int CountCalls(TOperation operation) {
+    Prepare();
+    TMoveSummary summary;
+    const auto failed = Run([] { platform::StartCounting(); }, summary);
+    const int calls = platform::CallCount(operation);
+    platform::ClearFaults();
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(summary.Moved, FOriginals.size());
+    FFinalPlaces = FTargets;
+    return calls;
+  }
+
+  // Every file exactly once, whole, with its permission bits, at its source when its move was
+  // reported failed and at its target otherwise; no other file anywhere.
+  void CheckWhole(const std::string& what, const std::set<std::string>& failed,
+                  const TMoveSummary& summary) {
+    ASSERT_EQ(FTargets.size(), FOriginals.size()) << what;
+    auto files = FilesUnder(SourceFolder());
+    if (std::filesystem::exists(Settings().Root)) files.merge(FilesUnder(Settings().Root));
+    EXPECT_EQ(files.size(), FOriginals.size()) << what << ": stray or lost files";
+    for (const auto& [source, original] : FOriginals) {
+      const std::string& place = failed.count(source) ? source : FTargets[source];
+      const auto found = files.find(place);
+      ASSERT_NE(found, files.end()) << what << ": " << source << " is not at " << place;
+      EXPECT_TRUE(found->second == original.first) << what << ": " << place << " changed";
+      EXPECT_EQ(ModeOf(place), original.second) << what << ": " << place;
+    }
+    EXPECT_EQ(summary.Moved + summary.Failed, FOriginals.size()) << what;
+    EXPECT_EQ(summary.Failed, failed.size()) << what;
+  }
+
+  // Runs with the switch armed by `arm`, checks, then a run without failures moves what is left
+  // to the places a run without failures gives.
+  std::set<std::string> RunAndCheck(const std::string& what, const std::function<void()>& arm) {
+    Prepare();
+    TMoveSummary summary;
+    const auto failed = Run(arm, summary);
+    platform::ClearFaults();
+    CheckWhole(what, failed, summary);
+
+    TMoveSummary retry;
+    EXPECT_TRUE(Run([] {}, retry).empty()) << what << ": retry failed";
+    platform::ClearFaults();
+    for (const auto& [source, original] : FOriginals) {
+      EXPECT_TRUE(ReadFileBytes(FFinalPlaces[source]) == original.first)
+          << what << ": retry: " << FFinalPlaces[source];
+    }
+    EXPECT_TRUE(FilesUnder(SourceFolder()).empty()) << what << ": retry left files behind";
+    return failed;
+  }
+
+  TTempFolder FSource;
+  TTempFolder FRoot;
+  std::vector<TListItem> FItems;
+  std::map<std::string, std::pair<std::string, mode_t>> FOriginals;
+  std::map<std::string, std::string> FTargets;
+  std::map<std::string, std::string> FFinalPlaces;
+};
+
+TEST_P(MoverFaults, FailingEachCallInTurnLosesNoFile) {
+  const int calls = CountCalls(TOperation::Any);
+  ASSERT_GT(calls, 8);
+  RecordProperty("calls", calls);
+  for (int errorNumber : {EIO, EACCES}) {
+    for (int nth = 1; nth <= calls; ++nth) {
+      RunAndCheck("call " + std::to_string(nth) + " of " + std::to_string(calls) + ", errno " +
+                      std::to_string(errorNumber),
+                  [&] { platform::FailNthCall(TOperation::Any, nth, errorNumber); });
+    }
+  }
+}
+
+TEST_P(MoverFaults, FullDiskDuringTheMoveLosesNoFile) {
+  if (!GetParam().CrossDevice) GTEST_SKIP() << "a move on one file system writes no data";
+  for (TOperation operation : {TOperation::CopyData, TOperation::Write}) {
+    const int calls = CountCalls(operation);
+    RecordProperty(operation == TOperation::Write ? "writes" : "copies", calls);
+    if (GetParam().CrossDevice && operation == TOperation::CopyData) {
+      EXPECT_EQ(calls, static_cast<int>(FOriginals.size()));  // one copy per file
+    }
+    for (int nth = 1; nth <= calls; ++nth) {
+      const auto failed =
+          RunAndCheck("full disk from call " + std::to_string(nth),
+                      [&] { platform::FailFromNthCall(operation, nth, ENOSPC); });
+      if (operation == TOperation::CopyData) {
+        EXPECT_EQ(failed.size(), FOriginals.size() - static_cast<std::size_t>(nth - 1));
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoverFaults,
+                         testing::Values(TMoverCase{"SameDevice", false},
+                                         TMoverCase{"CrossDevice", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace sorrelwright
