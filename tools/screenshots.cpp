@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QListView>
 #include <QPixmap>
+#include <QThread>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,16 @@ void MakeMusic(const test::TTempFolder& folder) {
     test::WriteFileBytes(folder / ("redshank" + std::to_string(i + 1) + ".mp3"),
                          test::Audio(2048) + test::Trailer(old));
   }
+  // An archive of untagged recordings in many folders, so that the search takes long enough
+  // to be seen at work.
+  for (int box = 1; box <= 40; ++box) {
+    const std::string shelf = "zz archive/box " + std::to_string(box) + "/";
+    std::filesystem::create_directories(folder / shelf);
+    for (int tape = 1; tape <= 50; ++tape) {
+      test::WriteFileBytes(folder / (shelf + "tape " + std::to_string(tape) + ".mp3"),
+                           test::Audio(512));
+    }
+  }
 }
 
 void Save(QWidget& window, const QString& path) {
@@ -144,6 +156,8 @@ int main(int argc, char** argv) {
   Save(window, output + "/start.png");
 
   window.btnStartClick();
+  // A tick once the search has found something but not yet all.
+  while (window.Finder()->FoundCount() < 300 && !window.Finder()->Done) QThread::msleep(1);
   window.mainTimerTimer();
   Save(window, output + "/searching.png");
   window.Finder()->Wait();
