@@ -109,12 +109,11 @@ std::uint8_t TrailerVersion(const TID3v1::TTrailer& trailer) {
 
 bool ReadTrailer(const platform::TFileReader& file, TID3v1::TTrailer& trailer) {
   if (!file.IsOpen() || file.Size() < static_cast<std::int64_t>(kTrailerSize)) return false;
-  std::string bytes;
-  if (file.ReadAt(file.Size() - static_cast<std::int64_t>(kTrailerSize), kTrailerSize, bytes))
+  std::size_t got = 0;
+  if (file.ReadAt(file.Size() - static_cast<std::int64_t>(kTrailerSize), kTrailerSize,
+                  reinterpret_cast<char*>(trailer.data()), got))
     return false;
-  if (bytes.size() != kTrailerSize) return false;
-  std::copy(bytes.begin(), bytes.end(), trailer.begin());
-  return true;
+  return got == kTrailerSize;
 }
 
 bool ReadTrailer(const std::string& path, TID3v1::TTrailer& trailer) {

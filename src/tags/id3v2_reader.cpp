@@ -337,11 +337,11 @@ bool ProbeHeader(const platform::TFileReader& file, TagInfo& info) {
   info.Header.fill(0);
   info.FileSize = 0;
   if (!file.IsOpen()) return false;
-  std::string bytes;
-  if (file.ReadAt(0, info.Header.size(), bytes)) return false;
-  std::copy(bytes.begin(), bytes.end(), info.Header.begin());
+  std::size_t got = 0;
+  if (file.ReadAt(0, info.Header.size(), reinterpret_cast<char*>(info.Header.data()), got))
+    return false;
   info.FileSize = file.Size();
-  return bytes.size() == info.Header.size();
+  return got == info.Header.size();
 }
 
 bool ProbeHeader(const std::string& path, TagInfo& info) {
