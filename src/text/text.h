@@ -13,6 +13,11 @@ namespace sorrelwright {
 std::string Trim(std::string_view text);
 // Removes every trailing byte of code 32 or less.
 std::string RightTrim(std::string_view text);
+// Trim and RightTrim as views of the text, without a copy.
+std::string_view TrimmedView(std::string_view text);
+std::string_view RightTrimmedView(std::string_view text);
+// Trim in place, keeping the string's capacity.
+void TrimInPlace(std::string& text);
 // True when nothing but bytes of code 32 or less is left.
 bool IsBlank(std::string_view text);
 // Replaces every byte below 33 by a space; the length never changes.
