@@ -37,10 +37,13 @@ namespace {
 
 constexpr std::size_t kTrailerSize = 128;
 
-// One text field of the trailer, less its trailing filler, as UTF-8.
-std::string FieldText(const TID3v1::TTrailer& trailer, std::size_t offset, std::size_t length) {
+// One text field of the trailer, less its trailing filler, as UTF-8 in place of the field's old
+// text.
+void ReadField(const TID3v1::TTrailer& trailer, std::size_t offset, std::size_t length,
+               std::string& field) {
   const std::string_view bytes(reinterpret_cast<const char*>(trailer.data()) + offset, length);
-  return DecodeWindows1252(RightTrim(bytes));
+  field.clear();
+  AppendWindows1252(field, RightTrimmedView(bytes));
 }
 
 bool StartsWithTag(const TID3v1::TTrailer& trailer) {
@@ -75,15 +78,15 @@ bool TID3v1::ReadTag(const platform::TFileReader& file) {
   if (!StartsWithTag(trailer)) return true;
   HasTag = true;
   Version = TrailerVersion(trailer);
-  Title = FieldText(trailer, 3, 30);
-  Artist = FieldText(trailer, 33, 30);
-  Album = FieldText(trailer, 63, 30);
-  Year = FieldText(trailer, 93, 4);
+  ReadField(trailer, 3, 30, Title);
+  ReadField(trailer, 33, 30, Artist);
+  ReadField(trailer, 63, 30, Album);
+  ReadField(trailer, 93, 4, Year);
   if (Version == 2) {
-    Comment = FieldText(trailer, 97, 28);
+    ReadField(trailer, 97, 28, Comment);
     Track = trailer[126];
   } else {
-    Comment = FieldText(trailer, 97, 30);
+    ReadField(trailer, 97, 30, Comment);
   }
   Genre = trailer[127];
   return true;

@@ -52,11 +52,17 @@ bool IsBlank(std::string_view text) {
 }
 
 std::string BlankControlChars(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (static_cast<unsigned char>(c) < 33) c = ' ';
-  }
+  std::string result;
+  AppendBlanked(result, text);
   return result;
+}
+
+void AppendBlanked(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.append(text);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (static_cast<unsigned char>(out[i]) < 33) out[i] = ' ';
+  }
 }
 
 std::string LowerAscii(std::string_view text) {

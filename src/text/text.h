@@ -22,6 +22,8 @@ void TrimInPlace(std::string& text);
 bool IsBlank(std::string_view text);
 // Replaces every byte below 33 by a space; the length never changes.
 std::string BlankControlChars(std::string_view text);
+// Appends the text to `out` with every byte below 33 replaced by a space.
+void AppendBlanked(std::string& out, std::string_view text);
 // Changes the letters A to Z only.
 std::string LowerAscii(std::string_view text);
 // Replaces every occurrence of `from` (not empty) by `to`, scanning left to right.
