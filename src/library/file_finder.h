@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "library/track.h"
+
 namespace sorrelwright {
 
 class TFileFinder {
@@ -59,6 +61,9 @@ class TFileFinder {
   mutable std::mutex FLock;
   bool FStarted = false;
   std::thread FThread;
+  // Used by the search thread alone, file after file, so that their strings keep their capacity.
+  TMP3File FTrack;
+  std::string FPath;
 };
 
 }  // namespace sorrelwright

@@ -185,6 +185,40 @@ TEST(Load, SecondFileLeavesNothingOfTheFirst) {
   EXPECT_EQ(track.FileInfo.Title, "");
 }
 
+TEST(Clear, GivesTheValuesOfAFreshModel) {
+  TTempFolder folder;
+  const std::string path = folder / "07 - Name Artist - Name Title.mp3";
+  WriteFileBytes(
+      path, Tag(3, Frame23("TIT2", Latin1Text("V2 Title")) + Frame23("TYER", Latin1Text("2001"))) +
+                Trailer({"V1 Title", "V1 Artist", "V1 Album", "1999", "c", 4, 17}));
+  TMP3File track;
+  track.Load(path);
+  ASSERT_TRUE(track.V2Tag.HasTag);
+  track.Clear();
+  const TMP3File fresh;
+  for (const TMP3File* model : {static_cast<const TMP3File*>(&track), &fresh}) {
+    EXPECT_FALSE(model->V1Tag.HasTag);
+    EXPECT_EQ(model->V1Tag.Version, 1);
+    EXPECT_EQ(model->V1Tag.Title + model->V1Tag.Artist + model->V1Tag.Album + model->V1Tag.Year +
+                  model->V1Tag.Comment,
+              "");
+    EXPECT_EQ(model->V1Tag.Track, 0);
+    EXPECT_EQ(model->V1Tag.Genre, 255);
+    EXPECT_FALSE(model->V2Tag.HasTag);
+    EXPECT_EQ(model->V2Tag.Version, 0);
+    EXPECT_EQ(model->V2Tag.TagSize, 0);
+    EXPECT_EQ(model->V2Tag.Title + model->V2Tag.Artist + model->V2Tag.Album + model->V2Tag.Year +
+                  model->V2Tag.Genre + model->V2Tag.Comment,
+              "");
+    EXPECT_EQ(model->V2Tag.Track, 0);
+    EXPECT_FALSE(model->FileInfo.HasFileInfo);
+    EXPECT_EQ(model->FileInfo.Title + model->FileInfo.Artist + model->FileInfo.Album +
+                  model->FileInfo.Year,
+              "");
+    EXPECT_EQ(model->FileInfo.Track, 0);
+  }
+}
+
 TEST(Load, PathWithAZeroByteIsNoFile) {
   TTempFolder folder;
   WriteFileBytes(folder / "a.mp3", Trailer({"V1", "", "", "", "", 1, 1}));
