@@ -33,6 +33,11 @@ unsigned char LowerByte(char c) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
+// One byte of a name against a byte of a mask other than "*".
+bool MatchesByte(char maskByte, char nameByte) {
+  return maskByte == '?' || LowerByte(maskByte) == LowerByte(nameByte);
+}
+
 TEntryKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return TEntryKind::File;
   if (S_ISDIR(mode)) return TEntryKind::Folder;
@@ -190,14 +195,30 @@ std::error_code ListFolder(const std::string& folder, std::vector<TFolderEntry>&
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
-  // Greedy matching that backs up to the last "*" on a mismatch: linear for masks with one "*".
+  // What follows the last "*" has a fixed length: it matches the end of the name byte for byte,
+  // and the mask up to that "*" the rest. A search decides most names by their ends alone.
+  const std::size_t lastStar = mask.rfind('*');
+  const std::string_view tail =
+      lastStar == std::string_view::npos ? mask : mask.substr(lastStar + 1);
+  if (name.size() < tail.size()) return false;
+  if (lastStar == std::string_view::npos && name.size() != mask.size()) return false;
+  const std::string_view nameTail = name.substr(name.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (!MatchesByte(tail[i], nameTail[i])) return false;
+  }
+  if (lastStar == std::string_view::npos) return true;
+  name.remove_suffix(tail.size());
+  mask = mask.substr(0, lastStar + 1);
+  // Greedy matching that backs up to the latest "*" on a mismatch; the last "*" takes whatever
+  // is left.
   std::size_t n = 0, m = 0;
   std::size_t starMask = std::string_view::npos, starName = 0;
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == '*') {
+      if (m + 1 == mask.size()) return true;
       starMask = m++;
       starName = n;
-    } else if (m < mask.size() && (mask[m] == '?' || LowerByte(mask[m]) == LowerByte(name[n]))) {
+    } else if (m < mask.size() && MatchesByte(mask[m], name[n])) {
       ++m;
       ++n;
     } else if (starMask != std::string_view::npos) {
