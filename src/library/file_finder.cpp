@@ -55,6 +55,13 @@ std::vector<std::string> TFileFinder::Results() const {
   return FResults;
 }
 
+std::vector<std::string> TFileFinder::TakeResults() {
+  std::lock_guard lock(FLock);
+  std::vector<std::string> lines;
+  lines.swap(FResults);
+  return lines;
+}
+
 void TFileFinder::CollectRoots() {
   if (!FStartFolder.empty()) {
     FRoots = {FStartFolder};

@@ -40,6 +40,9 @@ class TFileFinder {
   std::string LastFolderCopy() const;
   // A copy of the lines found so far, in the order found.
   std::vector<std::string> Results() const;
+  // The lines found, moved out without a copy: the finder holds none afterwards. For an owner
+  // whose search has ended.
+  std::vector<std::string> TakeResults();
   const std::vector<std::string>& Roots() const { return FRoots; }
 
   // Set once the search has ended by itself; read without the lock.

@@ -110,6 +110,20 @@ TEST(FileFinder, ReportsCountTextAndLastFolderOfTheResult) {
   EXPECT_EQ(finder.LastFolderCopy(), root / "sub/");
 }
 
+TEST(FileFinder, TakeResultsMovesTheLinesOut) {
+  TTempFolder root;
+  WriteTagged(root / "a.mp3", "A", "a");
+  WriteTagged(root / "b.mp3", "B", "b");
+  TFileFinder finder(true, kMask, root.Path());
+  finder.Start();
+  finder.Wait();
+  const Lines copy = finder.Results();
+  EXPECT_EQ(finder.TakeResults(), copy);
+  EXPECT_EQ(copy, LinesOf({root / "a.mp3", root / "b.mp3"}));
+  EXPECT_EQ(finder.FoundCount(), 0);
+  EXPECT_EQ(finder.TakeResults(), Lines{});
+}
+
 TEST(FileFinder, ListsHiddenFilesButSkipsHiddenFoldersAndLinksToFolders) {
   TTempFolder root;
   const std::string r = root.Path();
