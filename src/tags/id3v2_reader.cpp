@@ -11,16 +11,40 @@
 
 namespace sorrelwright {
 
-const std::array<std::string_view, 7> FrameIDs = {"TIT2", "TPE1", "TALB", "TRCK",
-                                                  "TYER", "TCON", "COMM"};
-
 namespace {
 
 using TFrameTable = std::array<std::string_view, 7>;
+constexpr TFrameTable kFrameIDs23 = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM"};
 // The same seven fields in version 2.2 (three-letter identifiers) and 2.4 (the recording time
 // TDRC instead of the year TYER).
 constexpr TFrameTable kFrameIDs22 = {"TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM"};
 constexpr TFrameTable kFrameIDs24 = {"TIT2", "TPE1", "TALB", "TRCK", "TDRC", "TCON", "COMM"};
+
+// An identifier of up to four bytes as one number, a byte of the identifier to a byte of the
+// number, so that looking one up compares numbers: this runs for every frame of every file a
+// search reads.
+constexpr std::uint32_t IdCode(std::string_view id) {
+  std::uint32_t code = 0;
+  for (const char c : id) code = code << 8 | static_cast<unsigned char>(c);
+  return code;
+}
+
+// A table of identifiers, all of one length, as numbers.
+struct TFrameCodes {
+  std::size_t IdSize = 0;
+  std::array<std::uint32_t, 7> Codes{};
+};
+
+constexpr TFrameCodes CodesOf(const TFrameTable& table) {
+  TFrameCodes codes;
+  codes.IdSize = table[0].size();
+  for (std::size_t i = 0; i < table.size(); ++i) codes.Codes[i] = IdCode(table[i]);
+  return codes;
+}
+
+constexpr TFrameCodes kFrameCodes22 = CodesOf(kFrameIDs22);
+constexpr TFrameCodes kFrameCodes23 = CodesOf(kFrameIDs23);
+constexpr TFrameCodes kFrameCodes24 = CodesOf(kFrameIDs24);
 
 constexpr std::int64_t kHeaderSize = 10;
 // No more than this many bytes of a frame's data ever become a value.
@@ -167,28 +191,20 @@ TFrameFormat FormatOf(const TFrameHeader& frame, std::uint8_t version, bool tagU
   return format;
 }
 
-// The slot of a frame identifier in the table, or -1. Identifiers are three or four letters,
-// compared here byte by byte: this runs for every frame of every file a search reads.
-int SlotOf(const TFrameTable& table, std::string_view id) {
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::string_view known = table[i];
-    if (known.size() != id.size()) continue;
-    std::size_t at = 0;
-    while (at < id.size() && known[at] == id[at]) ++at;
-    if (at == id.size()) return static_cast<int>(i);
+// The slot of a frame identifier in the table, or -1.
+int SlotOf(const TFrameCodes& table, std::string_view id) {
+  if (id.size() != table.IdSize) return -1;
+  const std::uint32_t code = IdCode(id);
+  for (std::size_t i = 0; i < table.Codes.size(); ++i) {
+    if (table.Codes[i] == code) return static_cast<int>(i);
   }
   return -1;
 }
 
-void StoreInSlot(const TFrameTable& table, std::string_view id, std::string value, TagInfo& info) {
-  const int slot = SlotOf(table, id);
-  if (slot >= 0) info.Values[static_cast<std::size_t>(slot)] = std::move(value);
-}
-
-const TFrameTable& FrameTableOf(std::uint8_t version) {
-  if (version == 2) return kFrameIDs22;
-  if (version == 4) return kFrameIDs24;
-  return FrameIDs;
+const TFrameCodes& FrameTableOf(std::uint8_t version) {
+  if (version == 2) return kFrameCodes22;
+  if (version == 4) return kFrameCodes24;
+  return kFrameCodes23;
 }
 
 // Moves `position` past the extended header; false when it cannot be read.
@@ -222,7 +238,7 @@ bool ReadFrameValue(TTagBytes& bytes, const TFrameHeader& frame, const TFrameFor
 
 void WalkFrames(TTagBytes& bytes, std::uint8_t version, bool tagUnsynchronised,
                 std::int64_t position, std::int64_t limit, TRawValues& values) {
-  const TFrameTable& table = FrameTableOf(version);
+  const TFrameCodes& table = FrameTableOf(version);
   const std::int64_t end = bytes.End();
   TFrameHeader frame;
   for (int count = 0; count < kMaxFrames && position < limit && position < end; ++count) {
@@ -362,6 +378,8 @@ void WalkTag(const platform::TFileReader& file, const TagInfo& info, TRawValues&
 
 }  // namespace
 
+const std::array<std::string_view, 7> FrameIDs = kFrameIDs23;
+
 void TID3v2::Clear() {
   HasTag = false;
   Version = 0;
@@ -450,7 +468,8 @@ void ReadFrames(const platform::TFileReader& file, TagInfo& info) {
 }
 
 void StoreFrameValue(std::string_view id, std::string value, TagInfo& info) {
-  StoreInSlot(FrameIDs, id, std::move(value), info);
+  const int slot = SlotOf(kFrameCodes23, id);
+  if (slot >= 0) info.Values[static_cast<std::size_t>(slot)] = std::move(value);
 }
 
 std::int32_t TrackFromText(std::string_view text) {

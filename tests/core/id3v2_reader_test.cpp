@@ -541,9 +541,11 @@ TEST(StoreFrameValue, FillsTheSlotOfAVersion23IdentifierOnly) {
   StoreFrameValue("talb", "lower", info);
   StoreFrameValue("TDRC", "2004", info);
   StoreFrameValue("COMM", "comment", info);
+  for (const char* id : {"XTALB", "TALBX", "TAL", "TIT", ""}) StoreFrameValue(id, id, info);
   EXPECT_EQ(info.Values[kAlbumSlot], "album");
   EXPECT_EQ(info.Values[kCommentSlot], "comment");
   EXPECT_EQ(info.Values[kYearSlot], "");
+  EXPECT_EQ(info.Values[kTitleSlot], "");
 }
 
 TEST(TrackFromText, CutsAtTheSlashAndReadsAWholeNumber) {
