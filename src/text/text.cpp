@@ -39,6 +39,7 @@ std::string RightTrim(std::string_view text) {
 
 void TrimInPlace(std::string& text) {
   const std::string_view kept = TrimmedView(text);
+  if (kept.size() == text.size()) return;  // mostly: nothing to cut
   const auto first = static_cast<std::size_t>(kept.data() - text.data());
   text.erase(first + kept.size());
   text.erase(0, first);
