@@ -165,14 +165,11 @@ std::error_code ListFolder(const std::string& folder, std::vector<TFolderEntry>&
   if (HasZeroByte(folder)) return std::make_error_code(std::errc::invalid_argument);
   std::error_code error;
   if (InjectedFailure(TOperation::ListFolder, error)) return error;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
-  DIR* listing = ::fdopendir(fd);
-  if (listing == nullptr) {
-    error = LastError();
-    ::close(fd);
-    return error;
-  }
+  // opendir rather than open and fdopendir: the latter asks again, in two or three system calls
+  // per folder, whether the descriptor is a folder.
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return LastError();
+  const int fd = ::dirfd(listing);
   for (;;) {
     errno = 0;
     const struct dirent* raw = ::readdir(listing);
