@@ -75,7 +75,13 @@ bool TID3v1::ReadTag(const platform::TFileReader& file) {
   Clear();
   TTrailer trailer{};
   if (!ReadTrailer(file, trailer)) return false;
-  if (!StartsWithTag(trailer)) return true;
+  Decode(trailer);
+  return true;
+}
+
+void TID3v1::Decode(const TTrailer& trailer) {
+  Clear();
+  if (!StartsWithTag(trailer)) return;
   HasTag = true;
   Version = TrailerVersion(trailer);
   ReadField(trailer, 3, 30, Title);
@@ -89,7 +95,6 @@ bool TID3v1::ReadTag(const platform::TFileReader& file) {
     ReadField(trailer, 97, 30, Comment);
   }
   Genre = trailer[127];
-  return true;
 }
 
 bool TID3v1::StripTag(const std::string& path) const {
