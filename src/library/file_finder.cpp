@@ -114,8 +114,7 @@ void TFileFinder::AddEntry(const std::string& path, const std::string& name) {
     FPath.assign(path).append(name);
     std::string line;
     try {
-      FTrack.Clear();  // Load keeps the name's fields of an earlier file when this one is gone
-      FTrack.Load(FPath);
+      FTrack.LoadListFields(FPath);
       line = EncodeListLine(FPath, FTrack);
     } catch (...) {
       line = FPath;  // the path alone, without separators

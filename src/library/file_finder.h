@@ -64,7 +64,8 @@ class TFileFinder {
   mutable std::mutex FLock;
   bool FStarted = false;
   std::thread FThread;
-  // Used by the search thread alone, file after file, so that their strings keep their capacity.
+  // Used by the search thread alone, file after file, so that their strings keep their capacity;
+  // LoadListFields clears it for each.
   TMP3File FTrack;
   std::string FPath;
 };

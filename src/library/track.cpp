@@ -44,6 +44,14 @@ bool ForEachToken(std::string_view base, TTake take) {
   return any;
 }
 
+// Opens the file of a track model. For a file that cannot be opened the name's fields are all
+// there is, and only a failed open needs the question whether the file is there at all.
+bool OpenTrack(platform::TFileReader& file, const std::string& path, TMP3File& track) {
+  if (!file.Open(path)) return true;
+  if (platform::FileExists(path)) track.ParseName(path);
+  return false;
+}
+
 }  // namespace
 
 void TFileMP3Info::Clear() {
@@ -65,15 +73,22 @@ void TMP3File::Load(const std::string& path) {
   V1Tag.Clear();
   V2Tag.Clear();
   platform::TFileReader file;
-  if (file.Open(path)) {
-    // Only a failed open needs the question whether the file is there at all: a file that
-    // exists but cannot be read still gives what its name says.
-    if (platform::FileExists(path)) ParseName(path);
-    return;
-  }
+  if (!OpenTrack(file, path, *this)) return;
   V1Tag.ReadTag(file);
   V2Tag.ReadTag(file);
   ParseName(path);
+}
+
+void TMP3File::LoadListFields(const std::string& path) {
+  Clear();
+  platform::TFileReader file;
+  if (!OpenTrack(file, path, *this)) return;
+  TID3v1::TTrailer trailer{};
+  const bool hasTrailer = ReadTrailer(file, trailer);
+  V2Tag.ReadTag(file);
+  if (V2Tag.HasTag) return;
+  if (hasTrailer) V1Tag.Decode(trailer);
+  if (!V1Tag.HasTag) ParseName(path);
 }
 
 void TMP3File::ParseFileName(const std::string& path) {
