@@ -10,7 +10,7 @@ median and the range (min-max); the CPU time (user + system) is given beside the
 steadier than the wall clock on a loaded machine. Peak memory is the maximum resident set size
 that /usr/bin/time -v reports for one more run.
 
-usage: run_bench.py [--build DIR] [--runs N] [--files N] [--keep DIR]
+usage: run_bench.py [--build DIR] [--runs N] [--files N] [--only scan|save|micro|window]
 """
 
 import argparse
@@ -228,6 +228,8 @@ def main(argv):
     parser.add_argument("--build", default="build-bench", help="the build folder (build-bench)")
     parser.add_argument("--runs", type=int, default=9, help="timed runs of each command (9)")
     parser.add_argument("--files", type=int, default=20_000, help="files in the tree (20000)")
+    parser.add_argument("--only", choices=["scan", "save", "micro", "window"],
+                        help="run this part alone")
     args = parser.parse_args(argv)
     cli = os.path.join(args.build, "src", "sorrelwright-cli")
     walker = os.path.join(args.build, "bench", "baseline_walker")
@@ -245,10 +247,14 @@ def main(argv):
         print(f"tree: {written} MP3 files and {others} other files in {folders} folders; "
               f"{os.cpu_count()} CPUs; {args.runs} runs each")
         table = Table()
-        bench_scan(table, cli, walker, tree, args.runs)
-        bench_save(table, cli, big, saves, args.runs)
-        bench_micro(table, micro)
-        if os.path.exists(window):
+        wanted = lambda part: args.only in (None, part)  # noqa: E731
+        if wanted("scan"):
+            bench_scan(table, cli, walker, tree, args.runs)
+        if wanted("save"):
+            bench_save(table, cli, big, saves, args.runs)
+        if wanted("micro"):
+            bench_micro(table, micro)
+        if wanted("window") and os.path.exists(window):
             bench_window(table, window, args.runs)
         table.print()
     finally:

@@ -183,7 +183,7 @@ int RunScan(const TArguments& arguments) {
   ::sigaction(SIGINT, &previous, nullptr);
   gFinder.store(nullptr);
 
-  const std::vector<std::string> lines = finder.Results();
+  const std::vector<std::string> lines = finder.TakeResults();
   PrintLines(lines, options.Json);
   if (gInterrupted.load()) return kInterrupted;
   // As in the window, only a finished search with at least one line replaces the saved list.

@@ -55,6 +55,13 @@ std::vector<std::string> TFileFinder::Results() const {
   return FResults;
 }
 
+std::vector<std::string> TFileFinder::TakeResults() {
+  std::lock_guard lock(FLock);
+  std::vector<std::string> lines;
+  lines.swap(FResults);
+  return lines;
+}
+
 void TFileFinder::CollectRoots() {
   if (!FStartFolder.empty()) {
     FRoots = {FStartFolder};
@@ -104,18 +111,20 @@ void TFileFinder::AddEntry(const std::string& path, const std::string& name) {
   // The lock covers the whole entry, so a reader never sees a line without its folder.
   std::lock_guard lock(FLock);
   try {
-    const std::string fullName = path + name;
+    FPath.assign(path).append(name);
     std::string line;
     try {
-      TMP3File track;
-      track.Load(fullName);
-      line = EncodeListLine(fullName, track);
+      FTrack.LoadListFields(FPath);
+      line = EncodeListLine(FPath, FTrack);
     } catch (...) {
-      line = fullName;  // the path alone, without separators
+      line = FPath;  // the path alone, without separators
     }
-    std::string folder = path;
+    // A new folder is copied before the line goes in, so that a failure changes neither.
+    const bool newFolder = LastFolder != path;
+    std::string folder;
+    if (newFolder) folder = path;
     FResults.push_back(std::move(line));
-    LastFolder.swap(folder);
+    if (newFolder) LastFolder.swap(folder);
   } catch (...) {
     // The entry could not be added: it is dropped and LastFolder keeps its value.
   }

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "library/track.h"
+
 namespace sorrelwright {
 
 class TFileFinder {
@@ -38,6 +40,9 @@ class TFileFinder {
   std::string LastFolderCopy() const;
   // A copy of the lines found so far, in the order found.
   std::vector<std::string> Results() const;
+  // The lines found, moved out without a copy: the finder holds none afterwards. For an owner
+  // whose search has ended.
+  std::vector<std::string> TakeResults();
   const std::vector<std::string>& Roots() const { return FRoots; }
 
   // Set once the search has ended by itself; read without the lock.
@@ -59,6 +64,10 @@ class TFileFinder {
   mutable std::mutex FLock;
   bool FStarted = false;
   std::thread FThread;
+  // Used by the search thread alone, file after file, so that their strings keep their capacity;
+  // LoadListFields clears it for each.
+  TMP3File FTrack;
+  std::string FPath;
 };
 
 }  // namespace sorrelwright

@@ -10,21 +10,20 @@ namespace {
 
 constexpr char kSeparators[] = {'\x01', '\x02', '\x03', '\x04', '\x05'};
 
-std::string JoinFields(const std::string& path, const std::string& artist, const std::string& title,
-                       const std::string& album, const std::string& genre,
-                       const std::string& track) {
+std::string JoinFields(std::string_view path, std::string_view artist, std::string_view title,
+                       std::string_view album, std::string_view genre, std::string_view track) {
   std::string line;
   line.reserve(path.size() + artist.size() + title.size() + album.size() + genre.size() +
                track.size() + 5);
   line += path;
   line += kSeparators[0];
-  line += BlankControlChars(artist);
+  AppendBlanked(line, artist);
   line += kSeparators[1];
-  line += BlankControlChars(title);
+  AppendBlanked(line, title);
   line += kSeparators[2];
-  line += BlankControlChars(album);
+  AppendBlanked(line, album);
   line += kSeparators[3];
-  line += BlankControlChars(genre);
+  AppendBlanked(line, genre);
   line += kSeparators[4];
   line += track;
   return line;

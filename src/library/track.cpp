@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "platform/file_reader.h"
 #include "platform/files.h"
@@ -19,16 +18,21 @@ bool IsDelimiter(char c) {
   return c == '[' || c == ']' || c == '-';
 }
 
-// Cuts a file name without its extension into trimmed tokens at "[", "]" and "-". Text after a
-// "]" up to the next "[" or "-" belongs to no token.
-std::vector<std::string> Tokens(std::string_view base) {
-  std::vector<std::string> tokens;
+// Calls `take` with each trimmed token of a file name without its extension, cut at "[", "]" and
+// "-"; true when there was any. Text after a "]" up to the next "[" or "-" belongs to no token.
+template <typename TTake>
+bool ForEachToken(std::string_view base, TTake take) {
+  bool any = false;
+  auto found = [&](std::string_view token) {
+    any = true;
+    take(TrimmedView(token));
+  };
   bool collecting = true;
   std::size_t start = 0;
   for (std::size_t i = 0; i < base.size(); ++i) {
     const char c = base[i];
     if (!IsDelimiter(c)) continue;
-    if (collecting) tokens.push_back(Trim(base.substr(start, i - start)));
+    if (collecting) found(base.substr(start, i - start));
     if (c == ']') {
       collecting = false;
     } else if (i + 1 < base.size()) {
@@ -36,47 +40,80 @@ std::vector<std::string> Tokens(std::string_view base) {
       start = i + 1;
     }
   }
-  if (collecting && (base.empty() || !IsDelimiter(base.back())))
-    tokens.push_back(Trim(base.substr(start)));
-  return tokens;
+  if (collecting && (base.empty() || !IsDelimiter(base.back()))) found(base.substr(start));
+  return any;
+}
+
+// Opens the file of a track model. For a file that cannot be opened the name's fields are all
+// there is, and only a failed open needs the question whether the file is there at all.
+bool OpenTrack(platform::TFileReader& file, const std::string& path, TMP3File& track) {
+  if (!file.Open(path)) return true;
+  if (platform::FileExists(path)) track.ParseName(path);
+  return false;
 }
 
 }  // namespace
+
+void TFileMP3Info::Clear() {
+  Title.clear();
+  Artist.clear();
+  Album.clear();
+  Track = 0;
+  Year.clear();
+  HasFileInfo = false;
+}
+
+void TMP3File::Clear() {
+  V1Tag.Clear();
+  V2Tag.Clear();
+  FileInfo.Clear();
+}
 
 void TMP3File::Load(const std::string& path) {
   V1Tag.Clear();
   V2Tag.Clear();
   platform::TFileReader file;
-  if (file.Open(path)) {
-    // Only a failed open needs the question whether the file is there at all: a file that
-    // exists but cannot be read still gives what its name says.
-    if (platform::FileExists(path)) ParseName(path);
-    return;
-  }
+  if (!OpenTrack(file, path, *this)) return;
   V1Tag.ReadTag(file);
   V2Tag.ReadTag(file);
   ParseName(path);
 }
 
+void TMP3File::LoadListFields(const std::string& path) {
+  Clear();
+  platform::TFileReader file;
+  if (!OpenTrack(file, path, *this)) return;
+  TID3v1::TTrailer trailer{};
+  const bool hasTrailer = ReadTrailer(file, trailer);
+  V2Tag.ReadTag(file);
+  if (V2Tag.HasTag) return;
+  if (hasTrailer) V1Tag.Decode(trailer);
+  if (!V1Tag.HasTag) ParseName(path);
+}
+
 void TMP3File::ParseFileName(const std::string& path) {
-  FileInfo = TFileMP3Info();
+  FileInfo.Clear();
   if (!platform::FileExists(path)) return;
   ParseName(path);
 }
 
 void TMP3File::ParseName(const std::string& path) {
-  FileInfo = TFileMP3Info();
-  const std::string name = platform::FileNamePart(path);
-  const std::string ext = platform::ExtensionPart(path);
-  std::string base = name;
-  if (!ext.empty()) {
-    const std::size_t at = base.find(ext);
-    if (at != std::string::npos) base.erase(at, ext.size());
+  FileInfo.Clear();
+  const std::string_view name = platform::FileNameView(path);
+  const std::string_view ext = platform::ExtensionView(path);
+  // The name less the first occurrence of its extension: mostly its end, a view of the name.
+  std::string_view base = name;
+  std::string joined;
+  const std::size_t at = ext.empty() ? std::string_view::npos : name.find(ext);
+  if (at != std::string_view::npos) {
+    base = name.substr(0, at);
+    if (at + ext.size() < name.size()) {
+      joined.append(base).append(name.substr(at + ext.size()));
+      base = joined;
+    }
   }
-  const std::vector<std::string> tokens = Tokens(base);
-  FileInfo.HasFileInfo = !tokens.empty();
-  for (const std::string& token : tokens) {
-    if (token.empty()) continue;
+  FileInfo.HasFileInfo = ForEachToken(base, [this](std::string_view token) {
+    if (token.empty()) return;
     if (const std::optional<std::int32_t> number = ParseInt32(token)) {
       FileInfo.Track = *number;
     } else if (FileInfo.Artist.empty()) {
@@ -84,7 +121,7 @@ void TMP3File::ParseName(const std::string& path) {
     } else if (FileInfo.Title.empty()) {
       FileInfo.Title = token;
     }
-  }
+  });
 }
 
 }  // namespace sorrelwright

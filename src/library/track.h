@@ -16,6 +16,9 @@ struct TFileMP3Info {
   std::int32_t Track = 0;
   std::string Year;
   bool HasFileInfo = false;
+
+  // Back to the values of a fresh one; the strings keep their capacity.
+  void Clear();
 };
 
 class TMP3File {
@@ -23,6 +26,13 @@ class TMP3File {
   // Resets both tags, then, when a file exists at the path, reads both tags through one open
   // and parses the file name. For a missing file FileInfo keeps what it held.
   void Load(const std::string& path);
+  // What a list line takes of the file (EncodeListLine), through the same reads as Load: the
+  // ID3v2 tag; without one the trailer's fields; without either the name's. Everything else is
+  // left as Clear leaves it, so that a search decodes no field its lines do not show.
+  void LoadListFields(const std::string& path);
+  // Back to the values of a fresh track model, so that one model can load file after file with
+  // nothing of one reaching the next; the strings keep their capacity.
+  void Clear();
   // Resets FileInfo and fills it from the file name, when a file exists at the path.
   void ParseFileName(const std::string& path);
   // ParseFileName without the existence test: what the name alone yields.

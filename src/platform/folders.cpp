@@ -33,6 +33,11 @@ unsigned char LowerByte(char c) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
+// One byte of a name against a byte of a mask other than "*".
+bool MatchesByte(char maskByte, char nameByte) {
+  return maskByte == '?' || LowerByte(maskByte) == LowerByte(nameByte);
+}
+
 TEntryKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return TEntryKind::File;
   if (S_ISDIR(mode)) return TEntryKind::Folder;
@@ -160,14 +165,11 @@ std::error_code ListFolder(const std::string& folder, std::vector<TFolderEntry>&
   if (HasZeroByte(folder)) return std::make_error_code(std::errc::invalid_argument);
   std::error_code error;
   if (InjectedFailure(TOperation::ListFolder, error)) return error;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
-  DIR* listing = ::fdopendir(fd);
-  if (listing == nullptr) {
-    error = LastError();
-    ::close(fd);
-    return error;
-  }
+  // opendir rather than open and fdopendir: the latter asks again, in two or three system calls
+  // per folder, whether the descriptor is a folder.
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return LastError();
+  const int fd = ::dirfd(listing);
   for (;;) {
     errno = 0;
     const struct dirent* raw = ::readdir(listing);
@@ -190,14 +192,30 @@ std::error_code ListFolder(const std::string& folder, std::vector<TFolderEntry>&
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
-  // Greedy matching that backs up to the last "*" on a mismatch: linear for masks with one "*".
+  // What follows the last "*" has a fixed length: it matches the end of the name byte for byte,
+  // and the mask up to that "*" the rest. A search decides most names by their ends alone.
+  const std::size_t lastStar = mask.rfind('*');
+  const std::string_view tail =
+      lastStar == std::string_view::npos ? mask : mask.substr(lastStar + 1);
+  if (name.size() < tail.size()) return false;
+  if (lastStar == std::string_view::npos && name.size() != mask.size()) return false;
+  const std::string_view nameTail = name.substr(name.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (!MatchesByte(tail[i], nameTail[i])) return false;
+  }
+  if (lastStar == std::string_view::npos) return true;
+  name.remove_suffix(tail.size());
+  mask = mask.substr(0, lastStar + 1);
+  // Greedy matching that backs up to the latest "*" on a mismatch; the last "*" takes whatever
+  // is left.
   std::size_t n = 0, m = 0;
   std::size_t starMask = std::string_view::npos, starName = 0;
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == '*') {
+      if (m + 1 == mask.size()) return true;
       starMask = m++;
       starName = n;
-    } else if (m < mask.size() && (mask[m] == '?' || LowerByte(mask[m]) == LowerByte(name[n]))) {
+    } else if (m < mask.size() && MatchesByte(mask[m], name[n])) {
       ++m;
       ++n;
     } else if (starMask != std::string_view::npos) {

@@ -37,10 +37,13 @@ namespace {
 
 constexpr std::size_t kTrailerSize = 128;
 
-// One text field of the trailer, less its trailing filler, as UTF-8.
-std::string FieldText(const TID3v1::TTrailer& trailer, std::size_t offset, std::size_t length) {
+// One text field of the trailer, less its trailing filler, as UTF-8 in place of the field's old
+// text.
+void ReadField(const TID3v1::TTrailer& trailer, std::size_t offset, std::size_t length,
+               std::string& field) {
   const std::string_view bytes(reinterpret_cast<const char*>(trailer.data()) + offset, length);
-  return DecodeWindows1252(RightTrim(bytes));
+  field.clear();
+  AppendWindows1252(field, RightTrimmedView(bytes));
 }
 
 bool StartsWithTag(const TID3v1::TTrailer& trailer) {
@@ -72,21 +75,26 @@ bool TID3v1::ReadTag(const platform::TFileReader& file) {
   Clear();
   TTrailer trailer{};
   if (!ReadTrailer(file, trailer)) return false;
-  if (!StartsWithTag(trailer)) return true;
+  Decode(trailer);
+  return true;
+}
+
+void TID3v1::Decode(const TTrailer& trailer) {
+  Clear();
+  if (!StartsWithTag(trailer)) return;
   HasTag = true;
   Version = TrailerVersion(trailer);
-  Title = FieldText(trailer, 3, 30);
-  Artist = FieldText(trailer, 33, 30);
-  Album = FieldText(trailer, 63, 30);
-  Year = FieldText(trailer, 93, 4);
+  ReadField(trailer, 3, 30, Title);
+  ReadField(trailer, 33, 30, Artist);
+  ReadField(trailer, 63, 30, Album);
+  ReadField(trailer, 93, 4, Year);
   if (Version == 2) {
-    Comment = FieldText(trailer, 97, 28);
+    ReadField(trailer, 97, 28, Comment);
     Track = trailer[126];
   } else {
-    Comment = FieldText(trailer, 97, 30);
+    ReadField(trailer, 97, 30, Comment);
   }
   Genre = trailer[127];
-  return true;
 }
 
 bool TID3v1::StripTag(const std::string& path) const {
@@ -109,12 +117,11 @@ std::uint8_t TrailerVersion(const TID3v1::TTrailer& trailer) {
 
 bool ReadTrailer(const platform::TFileReader& file, TID3v1::TTrailer& trailer) {
   if (!file.IsOpen() || file.Size() < static_cast<std::int64_t>(kTrailerSize)) return false;
-  std::string bytes;
-  if (file.ReadAt(file.Size() - static_cast<std::int64_t>(kTrailerSize), kTrailerSize, bytes))
+  std::size_t got = 0;
+  if (file.ReadAt(file.Size() - static_cast<std::int64_t>(kTrailerSize), kTrailerSize,
+                  reinterpret_cast<char*>(trailer.data()), got))
     return false;
-  if (bytes.size() != kTrailerSize) return false;
-  std::copy(bytes.begin(), bytes.end(), trailer.begin());
-  return true;
+  return got == kTrailerSize;
 }
 
 bool ReadTrailer(const std::string& path, TID3v1::TTrailer& trailer) {

@@ -24,6 +24,8 @@ class TID3v1 {
   bool ReadTag(const std::string& path);
   // The same on a file that is already open.
   bool ReadTag(const platform::TFileReader& file);
+  // Fills the fields from the bytes of a trailer already read.
+  void Decode(const TTrailer& trailer);
   // Cuts the trailer off the file when it has one; true when it had none or it is gone.
   bool StripTag(const std::string& path) const;
   // The name of `Genre`, empty when the index has none.

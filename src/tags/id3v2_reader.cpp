@@ -11,16 +11,40 @@
 
 namespace sorrelwright {
 
-const std::array<std::string_view, 7> FrameIDs = {"TIT2", "TPE1", "TALB", "TRCK",
-                                                  "TYER", "TCON", "COMM"};
-
 namespace {
 
 using TFrameTable = std::array<std::string_view, 7>;
+constexpr TFrameTable kFrameIDs23 = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM"};
 // The same seven fields in version 2.2 (three-letter identifiers) and 2.4 (the recording time
 // TDRC instead of the year TYER).
 constexpr TFrameTable kFrameIDs22 = {"TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM"};
 constexpr TFrameTable kFrameIDs24 = {"TIT2", "TPE1", "TALB", "TRCK", "TDRC", "TCON", "COMM"};
+
+// An identifier of up to four bytes as one number, a byte of the identifier to a byte of the
+// number, so that looking one up compares numbers: this runs for every frame of every file a
+// search reads.
+constexpr std::uint32_t IdCode(std::string_view id) {
+  std::uint32_t code = 0;
+  for (const char c : id) code = code << 8 | static_cast<unsigned char>(c);
+  return code;
+}
+
+// A table of identifiers, all of one length, as numbers.
+struct TFrameCodes {
+  std::size_t IdSize = 0;
+  std::array<std::uint32_t, 7> Codes{};
+};
+
+constexpr TFrameCodes CodesOf(const TFrameTable& table) {
+  TFrameCodes codes;
+  codes.IdSize = table[0].size();
+  for (std::size_t i = 0; i < table.size(); ++i) codes.Codes[i] = IdCode(table[i]);
+  return codes;
+}
+
+constexpr TFrameCodes kFrameCodes22 = CodesOf(kFrameIDs22);
+constexpr TFrameCodes kFrameCodes23 = CodesOf(kFrameIDs23);
+constexpr TFrameCodes kFrameCodes24 = CodesOf(kFrameIDs24);
 
 constexpr std::int64_t kHeaderSize = 10;
 // No more than this many bytes of a frame's data ever become a value.
@@ -78,13 +102,14 @@ class TTagBytes {
     return InMemory() ? kHeaderSize + static_cast<std::int64_t>(FMemory->size()) : FFile.Size();
   }
 
-  // Up to `count` bytes at `offset`, fewer at the end; false on a read error.
-  bool ReadAt(std::int64_t offset, std::size_t count, std::string& bytes) const {
-    if (!InMemory()) return !FFile.ReadAt(offset, count, bytes);
-    bytes.clear();
+  // Up to `count` bytes at `offset`, fewer at the end, as a view that lives until the next call;
+  // false on a read error. Bytes in the file's head or in memory are not copied.
+  bool View(std::int64_t offset, std::size_t count, std::string_view& bytes) {
+    if (!InMemory()) return !FFile.View(offset, count, FBuffer, bytes);
+    bytes = {};
     const std::int64_t at = offset - kHeaderSize;
     if (at >= 0 && at < static_cast<std::int64_t>(FMemory->size())) {
-      bytes = FMemory->substr(static_cast<std::size_t>(at), count);
+      bytes = std::string_view(*FMemory).substr(static_cast<std::size_t>(at), count);
     }
     return true;
   }
@@ -92,25 +117,50 @@ class TTagBytes {
  private:
   const platform::TFileReader& FFile;
   std::optional<std::string> FMemory;
+  std::string FBuffer;  // the bytes of the latest view that lay beyond the file's head
+};
+
+// The raw data of the seven frames a walk found: the first kValueLimit bytes of each. A value
+// stands for its bytes followed by zeros up to the limit. The first of those zeros is kept in the
+// buffer after the bytes: UTF-16 text of odd length takes it to complete its last code unit.
+class TRawValues {
+ public:
+  void Store(std::size_t slot, std::string_view value) {
+    std::memcpy(FBytes[slot].data(), value.data(), value.size());
+    FBytes[slot][value.size()] = '\0';
+    FSizes[slot] = value.size();
+    FFound[slot] = true;
+  }
+  bool Found(std::size_t slot) const { return FFound[slot]; }
+  std::string_view Value(std::size_t slot) const { return {FBytes[slot].data(), FSizes[slot]}; }
+
+ private:
+  std::array<std::array<char, kValueLimit + 1>, 7> FBytes;
+  std::array<std::size_t, 7> FSizes{};
+  std::array<bool, 7> FFound{};
 };
 
 struct TFrameHeader {
-  std::string Id;
+  std::array<char, 4> Id{};
+  std::size_t IdSize = 0;
   std::int64_t HeaderSize = 0;
   std::int64_t Size = 0;  // the data after the header
   std::uint16_t Flags = 0;
+
+  std::string_view IdView() const { return {Id.data(), IdSize}; }
 };
 
 // Reads the frame header at `position`; false when the frames end there.
-bool ReadFrameHeader(const TTagBytes& bytes, std::uint8_t version, std::int64_t position,
+bool ReadFrameHeader(TTagBytes& bytes, std::uint8_t version, std::int64_t position,
                      TFrameHeader& frame) {
   const bool v22 = version == 2;
   frame.HeaderSize = v22 ? 6 : 10;
-  std::string head;
-  if (!bytes.ReadAt(position, static_cast<std::size_t>(frame.HeaderSize), head)) return false;
+  std::string_view head;
+  if (!bytes.View(position, static_cast<std::size_t>(frame.HeaderSize), head)) return false;
   if (static_cast<std::int64_t>(head.size()) < frame.HeaderSize) return false;
   if (head[0] < 'A' || head[0] > 'Z') return false;
-  frame.Id = head.substr(0, v22 ? 3 : 4);
+  frame.IdSize = v22 ? 3 : 4;
+  std::copy_n(head.data(), frame.IdSize, frame.Id.data());
   if (v22) {
     frame.Size = BigEndianAt(head, 3, 3);
     frame.Flags = 0;
@@ -141,34 +191,26 @@ TFrameFormat FormatOf(const TFrameHeader& frame, std::uint8_t version, bool tagU
   return format;
 }
 
-// The slot of a frame identifier in the table, or -1. Identifiers are three or four letters,
-// compared here byte by byte: this runs for every frame of every file a search reads.
-int SlotOf(const TFrameTable& table, std::string_view id) {
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::string_view known = table[i];
-    if (known.size() != id.size()) continue;
-    std::size_t at = 0;
-    while (at < id.size() && known[at] == id[at]) ++at;
-    if (at == id.size()) return static_cast<int>(i);
+// The slot of a frame identifier in the table, or -1.
+int SlotOf(const TFrameCodes& table, std::string_view id) {
+  if (id.size() != table.IdSize) return -1;
+  const std::uint32_t code = IdCode(id);
+  for (std::size_t i = 0; i < table.Codes.size(); ++i) {
+    if (table.Codes[i] == code) return static_cast<int>(i);
   }
   return -1;
 }
 
-void StoreInSlot(const TFrameTable& table, std::string_view id, std::string value, TagInfo& info) {
-  const int slot = SlotOf(table, id);
-  if (slot >= 0) info.Values[static_cast<std::size_t>(slot)] = std::move(value);
-}
-
-const TFrameTable& FrameTableOf(std::uint8_t version) {
-  if (version == 2) return kFrameIDs22;
-  if (version == 4) return kFrameIDs24;
-  return FrameIDs;
+const TFrameCodes& FrameTableOf(std::uint8_t version) {
+  if (version == 2) return kFrameCodes22;
+  if (version == 4) return kFrameCodes24;
+  return kFrameCodes23;
 }
 
 // Moves `position` past the extended header; false when it cannot be read.
-bool SkipExtendedHeader(const TTagBytes& bytes, std::uint8_t version, std::int64_t& position) {
-  std::string sizeBytes;
-  if (!bytes.ReadAt(position, 4, sizeBytes) || sizeBytes.size() < 4) return false;
+bool SkipExtendedHeader(TTagBytes& bytes, std::uint8_t version, std::int64_t& position) {
+  std::string_view sizeBytes;
+  if (!bytes.View(position, 4, sizeBytes) || sizeBytes.size() < 4) return false;
   if (version == 4) {
     const std::int64_t size = SyncSafeAt(sizeBytes, 0);  // counts its own size bytes
     if (size < 6) return false;
@@ -179,118 +221,164 @@ bool SkipExtendedHeader(const TTagBytes& bytes, std::uint8_t version, std::int64
   return true;
 }
 
-// Reads the value of one frame of the table; false when the file ends inside it.
-bool ReadFrameValue(const TTagBytes& bytes, const TFrameHeader& frame, const TFrameFormat& format,
-                    std::int64_t dataStart, std::string& value) {
+// Reads the value of one frame of the table into its slot; false when the file ends inside it.
+bool ReadFrameValue(TTagBytes& bytes, const TFrameHeader& frame, const TFrameFormat& format,
+                    std::int64_t dataStart, std::size_t slot, TRawValues& values) {
   const std::int64_t dataSize = frame.Size - format.Prefix;
   const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(dataSize, kValueLimit));
-  if (!bytes.ReadAt(dataStart + format.Prefix, wanted, value) || value.size() < wanted)
-    return false;
-  if (format.Unsynchronised) value = Resynchronise(value);
-  value.resize(kValueLimit, '\0');
+  std::string_view value;
+  if (!bytes.View(dataStart + format.Prefix, wanted, value) || value.size() < wanted) return false;
+  if (format.Unsynchronised) {
+    values.Store(slot, Resynchronise(value));
+  } else {
+    values.Store(slot, value);
+  }
   return true;
 }
 
-void WalkFrames(const TTagBytes& bytes, std::uint8_t version, bool tagUnsynchronised,
-                std::int64_t position, std::int64_t limit, TagInfo& info) {
-  const TFrameTable& table = FrameTableOf(version);
+void WalkFrames(TTagBytes& bytes, std::uint8_t version, bool tagUnsynchronised,
+                std::int64_t position, std::int64_t limit, TRawValues& values) {
+  const TFrameCodes& table = FrameTableOf(version);
   const std::int64_t end = bytes.End();
   TFrameHeader frame;
   for (int count = 0; count < kMaxFrames && position < limit && position < end; ++count) {
     if (!ReadFrameHeader(bytes, version, position, frame)) return;
     const std::int64_t dataStart = position + frame.HeaderSize;
     const TFrameFormat format = FormatOf(frame, version, tagUnsynchronised);
-    const int slot = format.Skip || format.Prefix > frame.Size ? -1 : SlotOf(table, frame.Id);
-    if (slot >= 0) {
-      std::string value;
-      if (!ReadFrameValue(bytes, frame, format, dataStart, value)) return;
-      info.Values[static_cast<std::size_t>(slot)] = std::move(value);
-    }
+    const int slot = format.Skip || format.Prefix > frame.Size ? -1 : SlotOf(table, frame.IdView());
+    if (slot >= 0 &&
+        !ReadFrameValue(bytes, frame, format, dataStart, static_cast<std::size_t>(slot), values))
+      return;
     position = dataStart + frame.Size;
   }
 }
 
-// Decodes UTF-16 text that may hold several zero-terminated strings, each with its own mark.
-std::string DecodeUtf16Strings(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  auto decodePiece = [&](std::string_view piece) {
+// Appends UTF-16 text that may hold several zero-terminated strings, each with its own mark.
+void AppendUtf16Strings(std::string& out, std::string_view bytes, bool bigEndian) {
+  auto appendPiece = [&](std::string_view piece) {
     if (piece.size() >= 2) {
       const auto b0 = static_cast<unsigned char>(piece[0]);
       const auto b1 = static_cast<unsigned char>(piece[1]);
       if (b0 == 0xFF && b1 == 0xFE) bigEndian = false;
       if (b0 == 0xFE && b1 == 0xFF) bigEndian = true;
     }
-    out += DecodeUtf16(piece, bigEndian);
+    AppendUtf16(out, piece, bigEndian);
   };
   std::size_t start = 0;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
     if (bytes[i] == '\0' && bytes[i + 1] == '\0') {
-      decodePiece(bytes.substr(start, i - start));
+      appendPiece(bytes.substr(start, i - start));
       out.push_back('\0');
       start = i + 2;
     }
   }
-  decodePiece(bytes.substr(std::min(start, bytes.size())));
-  return out;
+  appendPiece(bytes.substr(std::min(start, bytes.size())));
 }
 
-// Text after the encoding byte; zero bytes between strings stay zero bytes.
-std::string DecodeText(unsigned char encoding, std::string_view bytes) {
+// Appends the text after the encoding byte; zero bytes between strings stay zero bytes.
+void AppendText(std::string& out, unsigned char encoding, std::string_view bytes) {
   switch (encoding) {
-    case 0:
-      return DecodeWindows1252(bytes);
     case 1:
-      return DecodeUtf16Strings(bytes, false);  // a missing mark is read little-endian
+      AppendUtf16Strings(out, bytes, false);  // a missing mark is read little-endian
+      break;
     case 2:
-      return DecodeUtf16Strings(bytes, true);
+      AppendUtf16Strings(out, bytes, true);
+      break;
     case 3:
-      return SanitizeUtf8(bytes);
+      AppendSanitizedUtf8(out, bytes);
+      break;
     default:
-      return DecodeWindows1252(bytes);
+      AppendWindows1252(out, bytes);
   }
 }
 
-// The value without the zero bytes at its end: those it was padded with to its fixed length, and
-// any the frame ends its own text with. Each of them decodes to a zero character at the end of
-// the text, and every field is trimmed after decoding, so the fields come out the same with far
-// less to decode. UTF-16 is cut in whole code units counted from `textStart`; a last lone byte,
-// which no code unit holds, goes first.
+void AppendTextFrame(std::string& out, std::string_view data) {
+  if (data.empty()) return;
+  const auto encoding = static_cast<unsigned char>(data[0]);
+  // An unknown encoding byte is no encoding byte: the bytes are shown as they stand.
+  if (encoding > 3) {
+    AppendWindows1252(out, data);
+  } else {
+    AppendText(out, encoding, data.substr(1));
+  }
+}
+
+void AppendCommentFrame(std::string& out, std::string_view data) {
+  // Encoding byte and language first; the description, its terminator and the text follow.
+  if (data.size() > 4) AppendText(out, static_cast<unsigned char>(data[0]), data.substr(4));
+}
+
+// A value of TRawValues without the zero bytes at its end: those of its padding, and any the
+// frame ends its own text with. Each of them decodes to a zero character at the end of the text,
+// and every field is trimmed after decoding, so the fields come out the same with far less to
+// decode. UTF-16 is cut in whole code units counted from `textStart`; a last lone byte is
+// completed by the first zero of the padding, or, in a value of the full length, dropped.
 std::string_view WithoutZeroTail(std::string_view value, std::size_t textStart) {
   if (value.size() <= textStart) return value;
-  const auto encoding = static_cast<unsigned char>(value[0]);
+  const char* bytes = value.data();  // readable one byte past the value below the limit
+  const auto encoding = static_cast<unsigned char>(bytes[0]);
+  const bool utf16 = encoding == 1 || encoding == 2;
   std::size_t end = value.size();
-  if (encoding == 1 || encoding == 2) {
-    end = textStart + (end - textStart) / 2 * 2;
-  }
-  // Most of a value is padding: eight zero bytes at a time, which keeps whole code units whole.
-  static constexpr char kZeros[8] = {};
-  while (end >= textStart + 8 && std::memcmp(value.data() + end - 8, kZeros, 8) == 0) end -= 8;
-  if (encoding == 1 || encoding == 2) {
-    while (end >= textStart + 2 && value[end - 1] == '\0' && value[end - 2] == '\0') end -= 2;
+  if (utf16 && (end - textStart) % 2 != 0) end = end < kValueLimit ? end + 1 : end - 1;
+  if (utf16) {
+    while (end >= textStart + 2 && bytes[end - 1] == '\0' && bytes[end - 2] == '\0') end -= 2;
   } else {
-    while (end > textStart && value[end - 1] == '\0') --end;
+    while (end > textStart && bytes[end - 1] == '\0') --end;
   }
-  return value.substr(0, end);
+  return {bytes, end};
 }
 
-// A text frame's value: after the encoding byte. A comment's: after encoding byte and language.
-std::string DecodedText(const std::string& value) {
-  return DecodeTextFrame(WithoutZeroTail(value, 1));
+// A field from a frame's raw value, decoded and trimmed, in place of the field's old text. A
+// text frame's value comes after the encoding byte, a comment's after encoding byte and language.
+void ReadTextField(std::string_view value, std::string& field) {
+  field.clear();
+  AppendTextFrame(field, WithoutZeroTail(value, 1));
+  TrimInPlace(field);
 }
-std::string DecodedComment(const std::string& value) {
-  return DecodeCommentFrame(WithoutZeroTail(value, 4));
+void ReadCommentField(std::string_view value, std::string& field) {
+  field.clear();
+  AppendCommentFrame(field, WithoutZeroTail(value, 4));
+  TrimInPlace(field);
 }
 
-// The first `count` characters of UTF-8 text.
-std::string FirstCharacters(std::string_view text, std::size_t count) {
+// The length of the first `count` characters of UTF-8 text.
+std::size_t FirstCharactersSize(std::string_view text, std::size_t count) {
   std::size_t at = 0;
   for (std::size_t seen = 0; at < text.size(); ++at) {
     if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == count) break;
   }
-  return std::string(text.substr(0, at));
+  return at;
+}
+
+// What is left of a trimmed genre text after its last closing parenthesis.
+void CutGenre(std::string& text) {
+  TrimInPlace(text);
+  const std::size_t close = text.rfind(')');
+  if (close != std::string::npos) text.erase(0, close + 1);
+}
+
+// Walks the frames of the tag whose header `info` holds into `values`.
+void WalkTag(const platform::TFileReader& file, const TagInfo& info, TRawValues& values) {
+  const std::uint8_t version = info.Header[3];
+  const unsigned char flags = info.Header[5];
+  const std::int64_t tagEnd = TagSizeOf(info);
+  if (version < 2 || version > 4 || tagEnd == 0) return;
+  if (version == 2 && (flags & kCompressedTag22)) return;  // no compression scheme was ever defined
+  TTagBytes bytes(file);
+  const bool unsynchronised = (flags & kUnsynchronisedTag) != 0;
+  // Before 2.4 the whole tag is unsynchronised and frame sizes count the restored bytes; in 2.4
+  // every frame is undone on its own.
+  if (unsynchronised && version != 4 && !bytes.LoadResynchronised(tagEnd)) return;
+  std::int64_t position = kHeaderSize;
+  if (version != 2 && (flags & kExtendedHeader) && !SkipExtendedHeader(bytes, version, position))
+    return;
+  const std::int64_t limit = bytes.InMemory() ? bytes.End() : tagEnd;
+  WalkFrames(bytes, version, unsynchronised && version == 4, position, limit, values);
 }
 
 }  // namespace
+
+const std::array<std::string_view, 7> FrameIDs = kFrameIDs23;
 
 void TID3v2::Clear() {
   HasTag = false;
@@ -321,15 +409,23 @@ bool TID3v2::ReadTag(const platform::TFileReader& file) {
   Version = info.Header[3];
   TagSize = TagSizeOf(info);
   if (Version < 2 || Version > 4 || TagSize == 0) return true;
-  ReadFrames(file, info);
-  Title = Trim(DecodedText(info.Values[kTitleSlot]));
-  Artist = Trim(DecodedText(info.Values[kArtistSlot]));
-  Album = Trim(DecodedText(info.Values[kAlbumSlot]));
-  Year = Trim(DecodedText(info.Values[kYearSlot]));
-  if (Version == 4) Year = Trim(FirstCharacters(Year, 4));  // a recording time begins with its year
-  Track = static_cast<std::uint8_t>(TrackFromText(DecodedText(info.Values[kTrackSlot])) & 0xFF);
-  Genre = GenreFromText(DecodedText(info.Values[kGenreSlot]));
-  Comment = Trim(DecodedComment(info.Values[kCommentSlot]));
+  TRawValues values;
+  WalkTag(file, info, values);
+  // Each field is decoded into its own string, which Clear left empty with its capacity.
+  ReadTextField(values.Value(kTitleSlot), Title);
+  ReadTextField(values.Value(kArtistSlot), Artist);
+  ReadTextField(values.Value(kAlbumSlot), Album);
+  ReadTextField(values.Value(kYearSlot), Year);
+  if (Version == 4) {  // a recording time begins with its year
+    Year.erase(FirstCharactersSize(Year, 4));
+    TrimInPlace(Year);
+  }
+  std::string track;
+  ReadTextField(values.Value(kTrackSlot), track);
+  Track = static_cast<std::uint8_t>(TrackFromText(track) & 0xFF);
+  ReadTextField(values.Value(kGenreSlot), Genre);
+  CutGenre(Genre);
+  ReadCommentField(values.Value(kCommentSlot), Comment);
   return true;
 }
 
@@ -337,11 +433,11 @@ bool ProbeHeader(const platform::TFileReader& file, TagInfo& info) {
   info.Header.fill(0);
   info.FileSize = 0;
   if (!file.IsOpen()) return false;
-  std::string bytes;
-  if (file.ReadAt(0, info.Header.size(), bytes)) return false;
-  std::copy(bytes.begin(), bytes.end(), info.Header.begin());
+  std::size_t got = 0;
+  if (file.ReadAt(0, info.Header.size(), reinterpret_cast<char*>(info.Header.data()), got))
+    return false;
   info.FileSize = file.Size();
-  return bytes.size() == info.Header.size();
+  return got == info.Header.size();
 }
 
 bool ProbeHeader(const std::string& path, TagInfo& info) {
@@ -362,25 +458,18 @@ std::uint32_t BigEndian32(std::uint32_t value) {
 }
 
 void ReadFrames(const platform::TFileReader& file, TagInfo& info) {
-  const std::uint8_t version = info.Header[3];
-  const unsigned char flags = info.Header[5];
-  const std::int64_t tagEnd = TagSizeOf(info);
-  if (version < 2 || version > 4 || tagEnd == 0) return;
-  if (version == 2 && (flags & kCompressedTag22)) return;  // no compression scheme was ever defined
-  TTagBytes bytes(file);
-  const bool unsynchronised = (flags & kUnsynchronisedTag) != 0;
-  // Before 2.4 the whole tag is unsynchronised and frame sizes count the restored bytes; in 2.4
-  // every frame is undone on its own.
-  if (unsynchronised && version != 4 && !bytes.LoadResynchronised(tagEnd)) return;
-  std::int64_t position = kHeaderSize;
-  if (version != 2 && (flags & kExtendedHeader) && !SkipExtendedHeader(bytes, version, position))
-    return;
-  const std::int64_t limit = bytes.InMemory() ? bytes.End() : tagEnd;
-  WalkFrames(bytes, version, unsynchronised && version == 4, position, limit, info);
+  TRawValues values;
+  WalkTag(file, info, values);
+  for (std::size_t slot = 0; slot < info.Values.size(); ++slot) {
+    if (!values.Found(slot)) continue;
+    info.Values[slot] = values.Value(slot);
+    info.Values[slot].resize(kValueLimit, '\0');
+  }
 }
 
 void StoreFrameValue(std::string_view id, std::string value, TagInfo& info) {
-  StoreInSlot(FrameIDs, id, std::move(value), info);
+  const int slot = SlotOf(kFrameCodes23, id);
+  if (slot >= 0) info.Values[static_cast<std::size_t>(slot)] = std::move(value);
 }
 
 std::int32_t TrackFromText(std::string_view text) {
@@ -391,24 +480,21 @@ std::int32_t TrackFromText(std::string_view text) {
 }
 
 std::string GenreFromText(std::string_view text) {
-  std::string r = Trim(text);
-  const std::size_t close = r.rfind(')');
-  if (close != std::string::npos) r.erase(0, close + 1);
-  return r;
+  std::string genre(text);
+  CutGenre(genre);
+  return genre;
 }
 
 std::string DecodeTextFrame(std::string_view data) {
-  if (data.empty()) return {};
-  const auto encoding = static_cast<unsigned char>(data[0]);
-  // An unknown encoding byte is no encoding byte: the bytes are shown as they stand.
-  if (encoding > 3) return DecodeWindows1252(data);
-  return DecodeText(encoding, data.substr(1));
+  std::string text;
+  AppendTextFrame(text, data);
+  return text;
 }
 
 std::string DecodeCommentFrame(std::string_view data) {
-  // Encoding byte and language first; the description, its terminator and the text follow.
-  if (data.size() <= 4) return {};
-  return DecodeText(static_cast<unsigned char>(data[0]), data.substr(4));
+  std::string text;
+  AppendCommentFrame(text, data);
+  return text;
 }
 
 }  // namespace sorrelwright

@@ -8,12 +8,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Code points of the bytes 0x80 to 0x9F in Windows-1252; the undefined five keep their Latin-1 value.
+// Code points of the bytes 0x80 to 0x9F in Windows-1252; the undefined five keep their Latin-1
+// value.
 constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Reads one UTF-8 sequence at `pos`; returns its code point, or kReplacement and a length of one
 // byte for a malformed sequence (overlong forms, surrogates and values past U+10FFFF included).
@@ -80,6 +80,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string DecodeWindows1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
+  AppendWindows1252(out, bytes);
+  return out;
+}
+
+void AppendWindows1252(std::string& out, std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
@@ -94,7 +99,6 @@ std::string DecodeWindows1252(std::string_view bytes) {
       AppendUtf8(out, b);
     }
   }
-  return out;
 }
 
 bool FitsLatin1(std::string_view utf8) {
@@ -117,6 +121,13 @@ std::string EncodeLatin1(std::string_view utf8) {
 }
 
 std::string DecodeUtf16(std::string_view bytes, bool bigEndianWithoutMark) {
+  std::string out;
+  out.reserve(bytes.size());
+  AppendUtf16(out, bytes, bigEndianWithoutMark);
+  return out;
+}
+
+void AppendUtf16(std::string& out, std::string_view bytes, bool bigEndianWithoutMark) {
   bool bigEndian = bigEndianWithoutMark;
   std::size_t pos = 0;
   if (bytes.size() >= 2) {
@@ -133,8 +144,6 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndianWithoutMark) {
     const auto hi = static_cast<unsigned char>(bytes[at + (bigEndian ? 0 : 1)]);
     return static_cast<char32_t>(hi << 8 | lo);
   };
-  std::string out;
-  out.reserve(bytes.size());
   while (pos + 1 < bytes.size()) {
     const char32_t unit = unitAt(pos);
     pos += 2;
@@ -148,7 +157,6 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndianWithoutMark) {
     }
     AppendUtf8(out, unit);  // a lone surrogate becomes U+FFFD there
   }
-  return out;
 }
 
 std::string EncodeUtf16LeWithMark(std::string_view utf8) {
@@ -182,11 +190,18 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string SanitizeUtf8(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size() + 8);
-  for (std::size_t pos = 0; pos < bytes.size();) AppendUtf8(out, NextUtf8(bytes, pos));
+  out.reserve(bytes.size());
+  AppendSanitizedUtf8(out, bytes);
   return out;
+}
+
+void AppendSanitizedUtf8(std::string& out, std::string_view bytes) {
+  if (IsValidUtf8(bytes)) {
+    out.append(bytes);
+    return;
+  }
+  for (std::size_t pos = 0; pos < bytes.size();) AppendUtf8(out, NextUtf8(bytes, pos));
 }
 
 }  // namespace sorrelwright

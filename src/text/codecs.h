@@ -26,6 +26,12 @@ bool IsValidUtf8(std::string_view bytes);
 // The same text with every malformed sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view bytes);
 
+// The three decodings above, appended to `out`: a reader that decodes value after value into the
+// same strings keeps their capacity and allocates nothing for them.
+void AppendWindows1252(std::string& out, std::string_view bytes);
+void AppendUtf16(std::string& out, std::string_view bytes, bool bigEndianWithoutMark);
+void AppendSanitizedUtf8(std::string& out, std::string_view bytes);
+
 // Appends the UTF-8 form of one code point (U+FFFD for a surrogate or out-of-range value).
 void AppendUtf8(std::string& out, char32_t codePoint);
 

@@ -4,7 +4,9 @@ namespace sorrelwright {
 
 namespace {
 
-bool IsTrimmable(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsTrimmable(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -15,18 +17,32 @@ int HexValue(char c) {
 
 }  // namespace
 
-std::string Trim(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
   std::size_t first = 0;
   while (first < text.size() && IsTrimmable(text[first])) ++first;
+  return RightTrimmedView(text.substr(first));
+}
+
+std::string_view RightTrimmedView(std::string_view text) {
   std::size_t last = text.size();
-  while (last > first && IsTrimmable(text[last - 1])) --last;
-  return std::string(text.substr(first, last - first));
+  while (last > 0 && IsTrimmable(text[last - 1])) --last;
+  return text.substr(0, last);
+}
+
+std::string Trim(std::string_view text) {
+  return std::string(TrimmedView(text));
 }
 
 std::string RightTrim(std::string_view text) {
-  std::size_t last = text.size();
-  while (last > 0 && IsTrimmable(text[last - 1])) --last;
-  return std::string(text.substr(0, last));
+  return std::string(RightTrimmedView(text));
+}
+
+void TrimInPlace(std::string& text) {
+  const std::string_view kept = TrimmedView(text);
+  if (kept.size() == text.size()) return;  // mostly: nothing to cut
+  const auto first = static_cast<std::size_t>(kept.data() - text.data());
+  text.erase(first + kept.size());
+  text.erase(0, first);
 }
 
 bool IsBlank(std::string_view text) {
@@ -37,11 +53,17 @@ bool IsBlank(std::string_view text) {
 }
 
 std::string BlankControlChars(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (static_cast<unsigned char>(c) < 33) c = ' ';
-  }
+  std::string result;
+  AppendBlanked(result, text);
   return result;
+}
+
+void AppendBlanked(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.append(text);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (static_cast<unsigned char>(out[i]) < 33) out[i] = ' ';
+  }
 }
 
 std::string LowerAscii(std::string_view text) {
@@ -88,7 +110,8 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
   const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
   std::int64_t value = 0;
   for (; i < text.size(); ++i) {
-    const int digit = base == 16 ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    const int digit =
+        base == 16 ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (digit < 0) return std::nullopt;
     value = value * base + digit;
     if (value > limit) return std::nullopt;

@@ -13,10 +13,17 @@ namespace sorrelwright {
 std::string Trim(std::string_view text);
 // Removes every trailing byte of code 32 or less.
 std::string RightTrim(std::string_view text);
+// Trim and RightTrim as views of the text, without a copy.
+std::string_view TrimmedView(std::string_view text);
+std::string_view RightTrimmedView(std::string_view text);
+// Trim in place, keeping the string's capacity.
+void TrimInPlace(std::string& text);
 // True when nothing but bytes of code 32 or less is left.
 bool IsBlank(std::string_view text);
 // Replaces every byte below 33 by a space; the length never changes.
 std::string BlankControlChars(std::string_view text);
+// Appends the text to `out` with every byte below 33 replaced by a space.
+void AppendBlanked(std::string& out, std::string_view text);
 // Changes the letters A to Z only.
 std::string LowerAscii(std::string_view text);
 // Replaces every occurrence of `from` (not empty) by `to`, scanning left to right.

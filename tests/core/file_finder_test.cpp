@@ -110,6 +110,20 @@ TEST(FileFinder, ReportsCountTextAndLastFolderOfTheResult) {
   EXPECT_EQ(finder.LastFolderCopy(), root / "sub/");
 }
 
+TEST(FileFinder, TakeResultsMovesTheLinesOut) {
+  TTempFolder root;
+  WriteTagged(root / "a.mp3", "A", "a");
+  WriteTagged(root / "b.mp3", "B", "b");
+  TFileFinder finder(true, kMask, root.Path());
+  finder.Start();
+  finder.Wait();
+  const Lines copy = finder.Results();
+  EXPECT_EQ(finder.TakeResults(), copy);
+  EXPECT_EQ(copy, LinesOf({root / "a.mp3", root / "b.mp3"}));
+  EXPECT_EQ(finder.FoundCount(), 0);
+  EXPECT_EQ(finder.TakeResults(), Lines{});
+}
+
 TEST(FileFinder, ListsHiddenFilesButSkipsHiddenFoldersAndLinksToFolders) {
   TTempFolder root;
   const std::string r = root.Path();
@@ -143,6 +157,34 @@ TEST(FileFinder, AFileThatCannotBeReadIsListedFromItsName) {
   EXPECT_EQ(lines[0], LineOf(root / "Ash - Ember.mp3"));
   EXPECT_EQ(DecodeListLine(lines[0]).Genre, "");
   EXPECT_EQ(DecodeListLine(lines[0]).Track, "");
+}
+
+TEST(FileFinder, NothingOfOneFileReachesTheLineOfTheNext) {
+  // Each entry gives the line a fresh track model gives, whatever came before it: a folder and a
+  // dangling link named like a match, which give no name fields, come after files that do.
+  TTempFolder root;
+  const std::string r = root.Path();
+  WriteFileBytes(r + "01 - Ash - Ember.mp3",
+                 test::Tag(3, Frame23("TIT2", Latin1Text("Glow")) +
+                                  Frame23("COMM", std::string("\0engd\0a long comment text"))) +
+                     test::Trailer({"V1 Title", "V1 Artist", "V1 Album", "1999", "c", 5, 17}));
+  WriteFileBytes(r + "b - Cinder.mp3", test::Audio(300));
+  MakeFolder(r + "c.mp3");
+  ASSERT_EQ(symlink("missing", (r + "d.mp3").c_str()), 0);
+  WriteTagged(r + "e.mp3", "Flint", "Spark");
+  WriteFileBytes(r + "f.mp3", test::Trailer({"Only V1", "", "", "", "", 0, 255}));
+  const Lines paths = {r + "01 - Ash - Ember.mp3",
+                       r + "b - Cinder.mp3",
+                       r + "c.mp3",
+                       r + "d.mp3",
+                       r + "e.mp3",
+                       r + "f.mp3"};
+  const Lines lines = Search(r);
+  EXPECT_EQ(lines, LinesOf(paths));
+  EXPECT_EQ(lines[2], r + "c.mp3\x01\x02\x03\x04\x05");
+  EXPECT_EQ(lines[3], r + "d.mp3\x01\x02\x03\x04\x05");
+  EXPECT_EQ(DecodeListLine(lines[5]).Title, "Only V1");
+  EXPECT_EQ(DecodeListLine(lines[5]).Artist, "");
 }
 
 TEST(FileFinder, FoldersThatCannotBeListedArePassedOver) {

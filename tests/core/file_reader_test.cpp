@@ -104,6 +104,47 @@ TEST(TFileReader, ReadsFromTheHeadWithoutTouchingTheFile) {
   ClearFaults();
 }
 
+TEST(TFileReader, ViewShowsTheHeadInPlaceAndReadsTheRestIntoTheBuffer) {
+  TTempFolder folder;
+  const std::string bytes = Audio(TFileReader::kHeadSize * 2);
+  WriteFileBytes(folder / "a", bytes);
+  TFileReader reader;
+  ASSERT_FALSE(reader.Open(folder / "a"));
+  StartCounting();
+  std::string buffer = "untouched";
+  std::string_view view;
+  EXPECT_FALSE(reader.View(TFileReader::kHeadSize - 5, 5, buffer, view));
+  EXPECT_EQ(view, bytes.substr(TFileReader::kHeadSize - 5, 5));
+  EXPECT_EQ(buffer, "untouched");
+  EXPECT_EQ(CallCount(TOperation::Read), 0);
+  EXPECT_FALSE(reader.View(TFileReader::kHeadSize - 5, 10, buffer, view));
+  EXPECT_EQ(view, bytes.substr(TFileReader::kHeadSize - 5, 10));
+  EXPECT_EQ(view.data(), buffer.data());
+  EXPECT_EQ(CallCount(TOperation::Read), 1);
+  EXPECT_FALSE(reader.View(static_cast<std::int64_t>(bytes.size()) - 3, 10, buffer, view));
+  EXPECT_EQ(view, bytes.substr(bytes.size() - 3));
+  EXPECT_FALSE(reader.View(-1, 10, buffer, view));
+  EXPECT_EQ(view, "");
+  ClearFaults();
+}
+
+TEST(TFileReader, ReadIntoMemoryGivesFewerAtTheEnd) {
+  TTempFolder folder;
+  const std::string bytes = Audio(TFileReader::kHeadSize + 10);
+  WriteFileBytes(folder / "a", bytes);
+  TFileReader reader;
+  ASSERT_FALSE(reader.Open(folder / "a"));
+  char buffer[32];
+  std::size_t got = 99;
+  EXPECT_FALSE(reader.ReadAt(4, sizeof buffer, buffer, got));
+  EXPECT_EQ(std::string(buffer, got), bytes.substr(4, sizeof buffer));
+  EXPECT_FALSE(
+      reader.ReadAt(static_cast<std::int64_t>(bytes.size()) - 6, sizeof buffer, buffer, got));
+  EXPECT_EQ(std::string(buffer, got), bytes.substr(bytes.size() - 6));
+  EXPECT_FALSE(reader.ReadAt(static_cast<std::int64_t>(bytes.size()), sizeof buffer, buffer, got));
+  EXPECT_EQ(got, 0u);
+}
+
 TEST(TFileReader, ReadAtGivesFewerAtTheEndAndNoneAtOrAfterIt) {
   TTempFolder folder;
   for (std::size_t size : {std::size_t{10}, TFileReader::kHeadSize + 10}) {

@@ -106,7 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TMaskCase{"a.mp3 ", "*.mp3", false}, TMaskCase{"", "*", true},
                     TMaskCase{"ab", "a?", true}, TMaskCase{"a", "a?", false},
                     TMaskCase{"\xC3\xA9.MP3", "*.mp3", true}, TMaskCase{"abcbc", "*bc", true},
-                    TMaskCase{"a.b", "*.*", true}, TMaskCase{"ab", "*.*", false}));
+                    TMaskCase{"a.b", "*.*", true}, TMaskCase{"ab", "*.*", false},
+                    TMaskCase{"axbyc", "a*b*c", true}, TMaskCase{"acb", "a*b*c", false},
+                    TMaskCase{"abcc", "a*b*c", true}, TMaskCase{"abc", "a*?c", true},
+                    TMaskCase{"ac", "a*?c", false}, TMaskCase{"A.mp3", "a.MP3", true},
+                    TMaskCase{"a.mp3", "?.mp3", true}, TMaskCase{"ab.mp3", "?.mp3", false},
+                    TMaskCase{"ab", "abc", false}, TMaskCase{"abc", "ab", false},
+                    TMaskCase{"song.mp3 cover.jpg", "*.mp3", false},
+                    TMaskCase{"x.mp3", "*?*.mp3", true}, TMaskCase{".mp3", "*?*.mp3", false}));
 
 TEST(NameBefore, IsATotalOrderIgnoringAsciiCaseFirst) {
   EXPECT_TRUE(NameBefore("a", "B"));

@@ -541,9 +541,11 @@ TEST(StoreFrameValue, FillsTheSlotOfAVersion23IdentifierOnly) {
   StoreFrameValue("talb", "lower", info);
   StoreFrameValue("TDRC", "2004", info);
   StoreFrameValue("COMM", "comment", info);
+  for (const char* id : {"XTALB", "TALBX", "TAL", "TIT", ""}) StoreFrameValue(id, id, info);
   EXPECT_EQ(info.Values[kAlbumSlot], "album");
   EXPECT_EQ(info.Values[kCommentSlot], "comment");
   EXPECT_EQ(info.Values[kYearSlot], "");
+  EXPECT_EQ(info.Values[kTitleSlot], "");
 }
 
 TEST(TrackFromText, CutsAtTheSlashAndReadsAWholeNumber) {
@@ -558,6 +560,27 @@ TEST(GenreFromText, DropsEverythingUpToTheLastClosingParenthesis) {
                                                        {"(17)", ""},         {"(17) Rock", " Rock"},
                                                        {" (1)(2)x ", "x"},   {"17", "17"}};
   for (const auto& [text, genre] : cases) EXPECT_EQ(GenreFromText(text), genre) << text;
+}
+
+TEST(ReadFrames, GivesTheFirst250BytesOfEachFrameZeroPaddedAndLeavesOtherSlots) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  const std::string longTitle = Latin1Text(std::string(300, 't'));
+  WriteFileBytes(path, Tag(3, Frame23("TIT2", longTitle) + Frame23("TPE1", Latin1Text("Band")) +
+                                  Frame23("TPE1", Latin1Text("Later"))) +
+                           Audio(10));
+  platform::TFileReader file;
+  ASSERT_FALSE(file.Open(path));
+  TagInfo info;
+  info.Values[kCommentSlot] = "kept";
+  ASSERT_TRUE(ProbeHeader(file, info));
+  ReadFrames(file, info);
+  EXPECT_EQ(info.Values[kTitleSlot], longTitle.substr(0, 250));
+  std::string artist = Latin1Text("Later");
+  artist.resize(250, '\0');
+  EXPECT_EQ(info.Values[kArtistSlot], artist);
+  EXPECT_EQ(info.Values[kAlbumSlot], "");
+  EXPECT_EQ(info.Values[kCommentSlot], "kept");
 }
 
 TEST(ProbeHeader, FillsHeaderAndSize) {

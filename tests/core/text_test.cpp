@@ -22,7 +22,9 @@ TEST(BlankControlChars, ReplacesEveryByteBelow33AndKeepsLength) {
   EXPECT_EQ(BlankControlChars("\xC3\xA9"), "\xC3\xA9");
 }
 
-TEST(LowerAscii, ChangesOnlyAToZ) { EXPECT_EQ(LowerAscii("AbZ\xC3\x89["), "abz\xC3\x89["); }
+TEST(LowerAscii, ChangesOnlyAToZ) {
+  EXPECT_EQ(LowerAscii("AbZ\xC3\x89["), "abz\xC3\x89[");
+}
 
 TEST(ReplaceAll, ReplacesEveryOccurrenceLeftToRight) {
   EXPECT_EQ(ReplaceAll("%0-%0", "%0", "x"), "x-x");
@@ -62,6 +64,29 @@ TEST(StrToIntDef, GivesTheFallbackForNoNumber) {
   EXPECT_EQ(StrToIntDef("12", 0), 12);
 }
 
+TEST(Trim, ViewsAndInPlaceTrimGiveTheSameText) {
+  for (const std::string& text :
+       {std::string("\0 \t a\0b \x1f", 9), std::string("   "), std::string("x"), std::string(""),
+        std::string(" long text here ")}) {
+    EXPECT_EQ(TrimmedView(text), Trim(text));
+    EXPECT_EQ(RightTrimmedView(text), RightTrim(text));
+    std::string inPlace = text;
+    TrimInPlace(inPlace);
+    EXPECT_EQ(inPlace, Trim(text));
+  }
+}
+
+TEST(Decoding, AppendsAfterWhatTheStringHolds) {
+  std::string out = "x";
+  AppendWindows1252(out, "Caf\xE9");
+  AppendUtf16(out, std::string("\xFE\xFF\0A", 4), false);
+  AppendSanitizedUtf8(out, "o\xC3");
+  AppendSanitizedUtf8(out, "\xC3\xA9");
+  EXPECT_EQ(out,
+            "xCaf\xC3\xA9"
+            "Ao\xEF\xBF\xBD\xC3\xA9");
+}
+
 TEST(Windows1252, DecodesHighBytesAndTheUndefinedFiveAsLatin1) {
   EXPECT_EQ(DecodeWindows1252("Caf\xE9"), "Caf\xC3\xA9");
   EXPECT_EQ(DecodeWindows1252("\x80"), "\xE2\x82\xAC");  // euro sign
@@ -78,7 +103,11 @@ TEST(Latin1, FitsOnlyPrintableLatin1AndTheZeroByte) {
 }
 
 TEST(Utf16, DecodesBothMarksAndTheDefaultOrder) {
-  EXPECT_EQ(DecodeUtf16(std::string("\xFF\xFE" "A\0\x16\x04", 6), true), "A\xD0\x96");
+  EXPECT_EQ(DecodeUtf16(std::string("\xFF\xFE"
+                                    "A\0\x16\x04",
+                                    6),
+                        true),
+            "A\xD0\x96");
   EXPECT_EQ(DecodeUtf16(std::string("\xFE\xFF\0A", 4), false), "A");
   EXPECT_EQ(DecodeUtf16(std::string("\0A\0B", 4), true), "AB");
   EXPECT_EQ(DecodeUtf16(std::string("A\0B", 3), false), "A");  // odd trailing byte dropped
@@ -88,7 +117,9 @@ TEST(Utf16, DecodesBothMarksAndTheDefaultOrder) {
 }
 
 TEST(Utf16, EncodesLittleEndianWithMarkAndRoundTrips) {
-  EXPECT_EQ(EncodeUtf16LeWithMark("A"), std::string("\xFF\xFE" "A\0", 4));
+  EXPECT_EQ(EncodeUtf16LeWithMark("A"), std::string("\xFF\xFE"
+                                                    "A\0",
+                                                    4));
   for (const char* text : {"Ж", "日本語", "\xF0\x9F\x98\x80", ""}) {
     EXPECT_EQ(DecodeUtf16(EncodeUtf16LeWithMark(text), false), text);
   }
@@ -100,7 +131,10 @@ TEST(Utf8, ValidatesAndSanitises) {
   EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
-  EXPECT_EQ(SanitizeUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(SanitizeUtf8("a\xFF"
+                         "b"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 }  // namespace

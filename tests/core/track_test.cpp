@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "fixtures.h"
+#include "library/list_line.h"
 #include "library/track.h"
 #include "platform/faults.h"
 
@@ -183,6 +184,119 @@ TEST(Load, SecondFileLeavesNothingOfTheFirst) {
   EXPECT_EQ(track.V2Tag.Album, "Al");
   EXPECT_EQ(track.FileInfo.Artist, "Solo");
   EXPECT_EQ(track.FileInfo.Title, "");
+}
+
+TEST(Clear, GivesTheValuesOfAFreshModel) {
+  TTempFolder folder;
+  const std::string path = folder / "07 - Name Artist - Name Title.mp3";
+  WriteFileBytes(
+      path, Tag(3, Frame23("TIT2", Latin1Text("V2 Title")) + Frame23("TYER", Latin1Text("2001"))) +
+                Trailer({"V1 Title", "V1 Artist", "V1 Album", "1999", "c", 4, 17}));
+  TMP3File track;
+  track.Load(path);
+  ASSERT_TRUE(track.V2Tag.HasTag);
+  track.Clear();
+  const TMP3File fresh;
+  for (const TMP3File* model : {static_cast<const TMP3File*>(&track), &fresh}) {
+    EXPECT_FALSE(model->V1Tag.HasTag);
+    EXPECT_EQ(model->V1Tag.Version, 1);
+    EXPECT_EQ(model->V1Tag.Title + model->V1Tag.Artist + model->V1Tag.Album + model->V1Tag.Year +
+                  model->V1Tag.Comment,
+              "");
+    EXPECT_EQ(model->V1Tag.Track, 0);
+    EXPECT_EQ(model->V1Tag.Genre, 255);
+    EXPECT_FALSE(model->V2Tag.HasTag);
+    EXPECT_EQ(model->V2Tag.Version, 0);
+    EXPECT_EQ(model->V2Tag.TagSize, 0);
+    EXPECT_EQ(model->V2Tag.Title + model->V2Tag.Artist + model->V2Tag.Album + model->V2Tag.Year +
+                  model->V2Tag.Genre + model->V2Tag.Comment,
+              "");
+    EXPECT_EQ(model->V2Tag.Track, 0);
+    EXPECT_FALSE(model->FileInfo.HasFileInfo);
+    EXPECT_EQ(model->FileInfo.Title + model->FileInfo.Artist + model->FileInfo.Album +
+                  model->FileInfo.Year,
+              "");
+    EXPECT_EQ(model->FileInfo.Track, 0);
+  }
+}
+
+TEST(LoadListFields, GivesTheLineLoadGivesAndDecodesNothingElse) {
+  TTempFolder folder;
+  const std::string v2 =
+      Tag(3, Frame23("TIT2", Latin1Text("V2 Title")) + Frame23("TPE1", Latin1Text("V2 Artist")) +
+                 Frame23("TCON", Latin1Text("(17)Rock")) +
+                 Frame23("COMM", std::string("\0engd\0a comment", 16)));
+  const std::string v1 = Trailer({"V1 Title", "V1 Artist", "V1 Album", "1999", "c", 4, 17});
+  struct TCase {
+    const char* Name;
+    std::string Bytes;  // none: the path is left missing
+    bool Decoded1;      // whether the trailer's fields are read
+    bool NameRead;      // whether the name's fields are read
+  };
+  const TCase cases[] = {
+      {"01 - Both - Tags.mp3", v2 + Audio(3000) + v1, false, false},
+      {"02 - Only - Trailer.mp3", Audio(3000) + v1, true, false},
+      {"03 - Only - Name.mp3", Audio(3000), false, true},
+      {"04 - Odd - Version.mp3", std::string("ID3\x05\0\0\0\0\0\0", 10) + v1, false, false},
+      {"05 - Short - File.mp3", "ID3", false, true},
+      {"06 - Missing - File.mp3", "", false, false},
+  };
+  for (const TCase& c : cases) {
+    const std::string path = folder / c.Name;
+    if (!c.Bytes.empty()) WriteFileBytes(path, c.Bytes);
+    TMP3File full;
+    full.Load(path);
+    TMP3File listed;
+    listed.FileInfo.Artist = "left over";
+    listed.LoadListFields(path);
+    EXPECT_EQ(EncodeListLine(path, listed), EncodeListLine(path, full)) << c.Name;
+    EXPECT_EQ(listed.V2Tag.HasTag, full.V2Tag.HasTag) << c.Name;
+    EXPECT_EQ(listed.V1Tag.HasTag, c.Decoded1) << c.Name;
+    EXPECT_EQ(listed.V1Tag.Title, c.Decoded1 ? "V1 Title" : "") << c.Name;
+    EXPECT_EQ(listed.FileInfo.HasFileInfo, c.NameRead) << c.Name;
+    if (!c.NameRead) {
+      EXPECT_EQ(listed.FileInfo.Artist, "") << c.Name;
+    }
+  }
+}
+
+TEST(LoadListFields, MakesTheSameSystemCallsAsLoad) {
+  TTempFolder folder;
+  const std::string path = folder / "Artist - Title.mp3";
+  WriteFileBytes(path, Tag(3, Frame23("TIT2", Latin1Text("T"))) + Audio(9000) +
+                           Trailer({"V1", "", "", "", "", 1, 1}));
+  for (const bool listFields : {false, true}) {
+    platform::StartCounting();
+    TMP3File track;
+    if (listFields) {
+      track.LoadListFields(path);
+    } else {
+      track.Load(path);
+    }
+    EXPECT_EQ(platform::CallCount(platform::TOperation::Open), 1);
+    EXPECT_EQ(platform::CallCount(platform::TOperation::Stat), 1);
+    EXPECT_EQ(platform::CallCount(platform::TOperation::Read), 2);  // the head, then the trailer
+    platform::ClearFaults();
+    EXPECT_EQ(track.V2Tag.Title, "T");
+  }
+}
+
+TEST(LoadListFields, AFolderOrAnUnopenableFileGivesItsName) {
+  TTempFolder folder;
+  ASSERT_EQ(mkdir((folder / "Dir - Name.mp3").c_str(), 0755), 0);
+  TMP3File track;
+  track.FileInfo.Artist = "left over";
+  track.LoadListFields(folder / "Dir - Name.mp3");
+  EXPECT_FALSE(track.FileInfo.HasFileInfo);
+  EXPECT_EQ(track.FileInfo.Artist, "");
+  const std::string path = folder / "Artist - Title.mp3";
+  WriteFileBytes(path, Tag(3, Frame23("TIT2", Latin1Text("T"))) + Audio(10));
+  platform::FailNthCall(platform::TOperation::Open, 1, EACCES);
+  track.LoadListFields(path);
+  platform::ClearFaults();
+  EXPECT_FALSE(track.V2Tag.HasTag);
+  EXPECT_EQ(track.FileInfo.Artist, "Artist");
+  EXPECT_EQ(track.FileInfo.Title, "Title");
 }
 
 TEST(Load, PathWithAZeroByteIsNoFile) {
