@@ -22,14 +22,8 @@ using test::TTempFolder;
 using test::WriteFileBytes;
 using TRun = test::TRunResult;
 
-TRun RunCli(const std::vector<std::string>& arguments, const TTempFolder& folder) {
-  return test::RunCli(arguments, {.WorkingFolder = folder.Path()});
-}
-
-std::string TaggedFile() {
-  return test::Tag(3, test::Frame23("TIT2", test::Latin1Text("old"))) + test::Audio(2048) +
-         test::Trailer(test::TTrailerFields{});
-}
+using test::RunCli;
+using test::TaggedFile;
 
 // A name that is no valid UTF-8: "café" with the e-acute as the single Latin-1 byte E9.
 const std::string kLatin1Name = "caf\xE9.mp3";

@@ -17,15 +17,8 @@ using test::WriteFileBytes;
 
 using TRun = test::TRunResult;
 
-// Runs sorrelwright-cli with `folder` as its working folder.
-TRun RunCli(const std::vector<std::string>& arguments, const TTempFolder& folder) {
-  return test::RunCli(arguments, {.WorkingFolder = folder.Path()});
-}
-
-std::string TaggedFile() {
-  return test::Tag(3, test::Frame23("TIT2", test::Latin1Text("old"))) + test::Audio(2048) +
-         test::Trailer(test::TTrailerFields{});
-}
+using test::RunCli;
+using test::TaggedFile;
 
 TEST(CliSave, RenamesRewritesAndPrintsThePath) {
   TTempFolder folder;

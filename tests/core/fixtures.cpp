@@ -114,6 +114,10 @@ std::string Trailer(const TTrailerFields& fields) {
   return bytes;
 }
 
+std::string TaggedFile() {
+  return Tag(3, Frame23("TIT2", Latin1Text("old"))) + Audio(2048) + Trailer(TTrailerFields{});
+}
+
 std::string Audio(std::size_t size, char seed) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(0xE0 + (seed + i * 7) % 31);
@@ -161,6 +165,10 @@ TRunResult RunCli(const std::vector<std::string>& arguments, const TRunOptions& 
   result.Out = ReadFileBytes(outPath);
   result.Err = ReadFileBytes(errPath);
   return result;
+}
+
+TRunResult RunCli(const std::vector<std::string>& arguments, const TTempFolder& folder) {
+  return RunCli(arguments, TRunOptions{.WorkingFolder = folder.Path()});
 }
 #endif
 

@@ -69,5 +69,9 @@ struct TRunOptions {
 // Runs sorrelwright-cli with the arguments (no shell) and collects its output and exit status
 // (128 + the signal when a signal ended it). Defined for the library tests only.
 TRunResult RunCli(const std::vector<std::string>& arguments, const TRunOptions& options = {});
+// The same with `folder` as the working folder.
+TRunResult RunCli(const std::vector<std::string>& arguments, const TTempFolder& folder);
+// A small file with a version 2.3 tag (title "old"), some audio and an empty ID3v1 trailer.
+std::string TaggedFile();
 
 }  // namespace sorrelwright::test
