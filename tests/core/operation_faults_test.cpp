@@ -351,12 +351,14 @@ TEST_P(MoverFaults, FailingEachCallInTurnLosesNoFile) {
   }
 }
 
-TEST_P(MoverFaults, FullDiskDuringTheMoveLosesNoFile) {
-  if (!GetParam().CrossDevice) GTEST_SKIP() << "a move on one file system writes no data";
+// Only a move between file systems writes data, so only it can meet a full disk.
+class MoverFullDisk : public MoverFaults {};
+
+TEST_P(MoverFullDisk, FullDiskDuringTheMoveLosesNoFile) {
   for (TOperation operation : {TOperation::CopyData, TOperation::Write}) {
     const int calls = CountCalls(operation);
     RecordProperty(operation == TOperation::Write ? "writes" : "copies", calls);
-    if (GetParam().CrossDevice && operation == TOperation::CopyData) {
+    if (operation == TOperation::CopyData) {
       EXPECT_EQ(calls, static_cast<int>(FOriginals.size()));  // one copy per file
     }
     for (int nth = 1; nth <= calls; ++nth) {
@@ -373,6 +375,9 @@ TEST_P(MoverFaults, FullDiskDuringTheMoveLosesNoFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, MoverFaults,
                          testing::Values(TMoverCase{"SameDevice", false},
                                          TMoverCase{"CrossDevice", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoverFullDisk, testing::Values(TMoverCase{"CrossDevice", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
