@@ -395,6 +395,28 @@ TEST(ID3v2ReadTag, Version24HonoursDataLengthGroupAndFrameUnsynchronisation) {
   EXPECT_EQ(read.Tag.Album, "A\xC3\xBF\xC3\xA0Z");
 }
 
+// The data-length indicator must be stepped over, not merely trimmed away: before a UTF-8 value its
+// bytes would become the encoding byte, and a length of 33 or more ends in a printable byte.
+TEST(ID3v2ReadTag, Version24DataLengthIndicatorIsSkippedBeforeAnyValue) {
+  const std::string utf8Title =
+      "\xC3\x9C"
+      "ber Stra\xC3\x9F"
+      "e";  // "Über Straße"
+  const std::string longArtist(40, 'a');
+  const std::string frames =
+      Frame24("TIT2", test::SyncSafe32(14) + std::string("\x03") + utf8Title, 0x0001) +
+      Frame24("TPE1", test::SyncSafe32(41) + Latin1Text(longArtist), 0x0001) +
+      Frame24("TALB",
+              test::SyncSafe32(11) + std::string("\x01\xFF\xFE"
+                                                 "A\0l\0b\0m\0",
+                                                 11),
+              0x0001);
+  const TRead read = ReadFrom(Tag(4, frames));
+  EXPECT_EQ(read.Tag.Title, utf8Title);
+  EXPECT_EQ(read.Tag.Artist, longArtist);
+  EXPECT_EQ(read.Tag.Album, "Albm");
+}
+
 TEST(ID3v2ReadTag, Version24TagUnsynchronisationUndoesEveryFrame) {
   const std::string frames =
       Frame24("TIT2", Bytes({0, 0xFF, 0x00, 0xE0})) + Frame24("TPE1", Latin1Text("Band"));

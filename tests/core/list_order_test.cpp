@@ -136,6 +136,24 @@ TEST(SortListLines, EqualLinesKeepTheirOrder) {
   EXPECT_EQ(lines, before);
 }
 
+// Enough equal lines among others that the sort cannot keep their order by chance.
+TEST(SortListLines, ManyEqualLinesKeepTheirPlaceInTheList) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; ++i) {
+    const std::string number = std::to_string(i);
+    lines.push_back(Line("K", "T", "S", "1", "", "/k" + number + ".mp3"));
+    lines.push_back(Line("A", "T", "S", "1", "", "/a" + number + ".mp3"));
+  }
+  std::vector<std::string> expected;
+  for (const char* prefix : {"/a", "/k"}) {
+    for (const std::string& line : lines) {
+      if (line.starts_with(prefix)) expected.push_back(line);
+    }
+  }
+  SortListLines(lines);
+  EXPECT_EQ(lines, expected);
+}
+
 struct TFilterCase {
   const char* Name;
   bool HasV2;

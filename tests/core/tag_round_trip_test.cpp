@@ -29,6 +29,9 @@ const TRoundTripCase kCases[] = {
      "", "Pop", "\xE2\x82\xAC 5"},
     {"longest_single_byte_values", std::string(249, 'T'), std::string(249, 'A'), "", 0, "", "",
      std::string(249 - 4, 'C')},
+    // U+0080 and U+009F have no single byte of their own: written as one they would read back as
+    // the euro sign and a capital Y.
+    {"c1_controls", "Price \xC2\x80", "Band \xC2\x9F", "Record", 2, "", "", ""},
     {"only_track", "", "", "", 7, "", "", ""},
     {"nothing", "", "", "", 0, "", "", ""},
 };

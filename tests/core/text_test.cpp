@@ -91,6 +91,8 @@ TEST(Windows1252, DecodesHighBytesAndTheUndefinedFiveAsLatin1) {
   EXPECT_EQ(DecodeWindows1252("Caf\xE9"), "Caf\xC3\xA9");
   EXPECT_EQ(DecodeWindows1252("\x80"), "\xE2\x82\xAC");  // euro sign
   EXPECT_EQ(DecodeWindows1252("\x81"), "\xC2\x81");
+  EXPECT_EQ(DecodeWindows1252("\x9F"), "\xC5\xB8");  // capital Y with diaeresis, the range's top
+  EXPECT_EQ(DecodeWindows1252("\xA0"), "\xC2\xA0");  // no-break space, the first Latin-1 byte
   EXPECT_EQ(DecodeWindows1252(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 
