@@ -11,9 +11,6 @@
 
 namespace sorrelwright {
 
-// The comment every saved file carries; the list filter and the panel recognise a saved file by it.
-inline constexpr std::string_view kSavedMarker = "Sorrelwright";
-
 // The six ID3v2 values as they stand in their boxes (untrimmed).
 struct TSaveFields {
   std::string Title;

@@ -12,6 +12,10 @@
 
 namespace sorrelwright {
 
+// The comment every file this program saves carries; the list filter and the panel recognise a
+// saved file by it.
+inline constexpr std::string_view kSavedMarker = "Sorrelwright";
+
 // The seven frames read and written, in the order of TagInfo::Values.
 extern const std::array<std::string_view, 7> FrameIDs;
 enum TFrameSlot { kTitleSlot, kArtistSlot, kAlbumSlot, kTrackSlot, kYearSlot, kGenreSlot, kCommentSlot };
