@@ -153,6 +153,19 @@ std::error_code CreateNew(const std::string& path, mode_t mode, TFile& file) {
   return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL, mode, file);
 }
 
+std::error_code OpenForAppending(const std::string& path, mode_t mode, TFile& file) {
+  return OpenWith(path, O_WRONLY | O_CREAT | O_APPEND, mode, file);
+}
+
+std::error_code OpenLocked(const std::string& path, TFile& file) {
+  TFile opened;
+  if (auto error = OpenWith(path, O_RDWR | O_CREAT, 0600, opened)) return error;
+  if (auto error = Precheck(TOperation::Lock)) return error;
+  if (Retry([&] { return ::flock(opened.Fd(), LOCK_EX); }) != 0) return LastError();
+  file = std::move(opened);
+  return {};
+}
+
 std::error_code FileSize(const TFile& file, std::int64_t& size) {
   TFileStatus status;
   if (auto error = StatusOf(file, status)) return error;

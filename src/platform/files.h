@@ -61,6 +61,11 @@ std::error_code CreateForWriting(const std::string& path, mode_t mode, TFile& fi
 // Creates a file that must not exist yet.
 std::error_code CreateNew(const std::string& path, mode_t mode, TFile& file);
 
+// Opens for appending, creating the file with the given permission bits when it is missing.
+std::error_code OpenForAppending(const std::string& path, mode_t mode, TFile& file);
+// Opens (creating it when missing) and waits for an exclusive advisory lock on it.
+std::error_code OpenLocked(const std::string& path, TFile& file);
+
 std::error_code FileSize(const TFile& file, std::int64_t& size);
 // Reads up to `count` bytes at `offset`, fewer only at the end of the file; `got` says how many.
 std::error_code ReadAt(const TFile& file, std::int64_t offset, void* buffer, std::size_t count,

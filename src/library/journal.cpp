@@ -1,0 +1,379 @@
+#include "library/journal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace sorrelwright {
+
+namespace {
+
+constexpr std::string_view kRecordMark = "SWJ1";
+constexpr std::size_t kEndBytes = 64 * 1024;
+constexpr std::string_view kTemporaryPrefix = ".new-";
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+// A second, unrelated hash; with the first and the length it names a blob.
+std::uint64_t MixHash(std::string_view bytes) {
+  std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ bytes.size();
+  for (const char c : bytes) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0xbf58476d1ce4e5b9ull;
+    hash ^= hash >> 31;
+  }
+  return hash;
+}
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    out.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
+    out.push_back(kDigits[static_cast<unsigned char>(c) & 15]);
+  }
+  return out;
+}
+
+std::string Hex64(std::uint64_t value) {
+  std::string bytes;
+  for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(value >> shift));
+  return Hex(bytes);
+}
+
+bool FromHex(std::string_view hex, std::string& bytes) {
+  if (hex.size() % 2 != 0) return false;
+  bytes.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+    if (error != std::errc() || end != hex.data() + i + 2) return false;
+    bytes.push_back(static_cast<char>(value));
+  }
+  return true;
+}
+
+template <class T>
+bool ToNumber(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(separator, start), text.size());
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::error_code ReadWhole(const std::string& path, std::string& bytes) {
+  platform::TFile file;
+  if (auto error = platform::OpenForReading(path, file)) return error;
+  std::int64_t size = 0;
+  if (auto error = platform::FileSize(file, size)) return error;
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  if (auto error = platform::ReadAt(file, 0, bytes.data(), bytes.size(), got)) return error;
+  bytes.resize(got);
+  return {};
+}
+
+// Writes the bytes to a new file beside `path`, flushes it and gives it the name; an existing
+// file of that name is replaced only when `replace`.
+std::error_code WriteFileDurably(const std::string& path, std::string_view bytes, bool replace) {
+  static std::atomic<unsigned> counter{0};
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  const std::string temporary = folder + std::string(kTemporaryPrefix) +
+                                std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  platform::TFile file;
+  if (auto error = platform::CreateNew(temporary, 0600, file)) return error;
+  std::error_code error = platform::WriteAll(file, bytes.data(), bytes.size());
+  if (!error) error = platform::Sync(file);
+  if (!error) error = file.Close();
+  if (!error) {
+    error = replace ? platform::ReplaceByRename(temporary, path)
+                    : platform::RenameNoReplace(temporary, path);
+  }
+  if (error) platform::RemoveFile(temporary);
+  return error;
+}
+
+std::string EncodeFingerprint(const TFingerprint& f) {
+  return std::to_string(f.Size) + ' ' + std::to_string(f.ModifiedNs) + ' ' + Hex64(f.HeadHash) +
+         ' ' + Hex64(f.TailHash);
+}
+
+bool DecodeFingerprint(const std::vector<std::string_view>& fields, std::size_t at,
+                       TFingerprint& f) {
+  return fields.size() >= at + 4 && ToNumber(fields[at], f.Size) &&
+         ToNumber(fields[at + 1], f.ModifiedNs) &&
+         std::from_chars(fields[at + 2].data(), fields[at + 2].data() + fields[at + 2].size(),
+                         f.HeadHash, 16)
+                 .ec == std::errc() &&
+         std::from_chars(fields[at + 3].data(), fields[at + 3].data() + fields[at + 3].size(),
+                         f.TailHash, 16)
+                 .ec == std::errc();
+}
+
+std::string BlobField(const std::string& reference) {
+  return reference.empty() ? "-" : reference;
+}
+std::string BlobOf(std::string_view field) {
+  return field == "-" ? "" : std::string(field);
+}
+
+std::string EncodeEntry(const TJournalEntry& e) {
+  std::string line = e.Action == TJournalAction::Rewrite ? "rw " : "mv ";
+  line += Hex(e.FromPath) + ' ' + Hex(e.ToPath) + ' ' + EncodeFingerprint(e.After);
+  if (e.Action == TJournalAction::Rewrite) {
+    line += ' ' + BlobField(e.HeadBlob) + ' ' + BlobField(e.TailBlob) + ' ' +
+            std::to_string(e.HeadSizeAfter) + ' ' + std::to_string(e.TailSizeAfter) + ' ' +
+            std::to_string(e.ModifiedBeforeNs);
+  }
+  return line;
+}
+
+bool DecodeEntry(std::string_view line, TJournalEntry& e) {
+  const std::vector<std::string_view> f = Split(line, ' ');
+  if (f.size() < 7 || !FromHex(f[1], e.FromPath) || !FromHex(f[2], e.ToPath) ||
+      !DecodeFingerprint(f, 3, e.After))
+    return false;
+  if (f[0] == "mv") {
+    e.Action = TJournalAction::Move;
+    return f.size() == 7;
+  }
+  e.Action = TJournalAction::Rewrite;
+  if (f[0] != "rw" || f.size() != 12) return false;
+  e.HeadBlob = BlobOf(f[7]);
+  e.TailBlob = BlobOf(f[8]);
+  return ToNumber(f[9], e.HeadSizeAfter) && ToNumber(f[10], e.TailSizeAfter) &&
+         ToNumber(f[11], e.ModifiedBeforeNs);
+}
+
+std::string Record(const TJournalRun& run) {
+  const std::string payload = EncodeRun(run);
+  return std::string(kRecordMark) + ' ' + std::to_string(payload.size()) + ' ' +
+         Hex64(Fnv1a(payload)) + '\n' + payload + '\n';
+}
+
+// The runs of a journal's text, up to the first record that is not whole.
+std::vector<TJournalRun> ParseRecords(std::string_view text) {
+  std::vector<TJournalRun> runs;
+  while (!text.empty()) {
+    const std::size_t lineEnd = text.find('\n');
+    if (lineEnd == std::string_view::npos) break;
+    const std::vector<std::string_view> head = Split(text.substr(0, lineEnd), ' ');
+    std::size_t size = 0;
+    if (head.size() != 3 || head[0] != kRecordMark || !ToNumber(head[1], size)) break;
+    if (text.size() - lineEnd - 1 < size + 1) break;
+    const std::string_view payload = text.substr(lineEnd + 1, size);
+    TJournalRun run;
+    if (Hex64(Fnv1a(payload)) != head[2] || !DecodeRun(payload, run)) break;
+    runs.push_back(std::move(run));
+    text.remove_prefix(lineEnd + 1 + size + 1);
+  }
+  return runs;
+}
+
+void CollectBlobNames(const std::string& reference, std::set<std::string>& names) {
+  if (reference.empty()) return;
+  for (const std::string_view name : Split(reference, '+')) names.emplace(name);
+}
+
+std::uint64_t HashOfRange(const platform::TFile& file, std::int64_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  platform::ReadAt(file, offset, bytes.data(), count, got);
+  bytes.resize(got);
+  return Fnv1a(bytes);
+}
+
+}  // namespace
+
+std::error_code FingerprintOf(const std::string& path, TFingerprint& fingerprint) {
+  platform::TFile file;
+  if (auto error = platform::OpenForReading(path, file)) return error;
+  platform::TFileStatus status;
+  if (auto error = platform::StatusOf(file, status)) return error;
+  fingerprint.Size = status.Size;
+  fingerprint.ModifiedNs =
+      std::int64_t{status.Modified.tv_sec} * 1000000000 + status.Modified.tv_nsec;
+  const auto endBytes = static_cast<std::size_t>(std::min<std::int64_t>(status.Size, kEndBytes));
+  fingerprint.HeadHash = HashOfRange(file, 0, endBytes);
+  fingerprint.TailHash =
+      HashOfRange(file, status.Size - static_cast<std::int64_t>(endBytes), endBytes);
+  return {};
+}
+
+std::string EncodeRun(const TJournalRun& run) {
+  std::string payload =
+      "run " + std::to_string(run.Time) + ' ' + run.Kind + ' ' + std::to_string(run.BlobBytes);
+  for (const TJournalEntry& entry : run.Entries) payload += '\n' + EncodeEntry(entry);
+  return payload;
+}
+
+bool DecodeRun(std::string_view payload, TJournalRun& run) {
+  const std::vector<std::string_view> lines = Split(payload, '\n');
+  const std::vector<std::string_view> head = Split(lines[0], ' ');
+  if (head.size() != 4 || head[0] != "run" || !ToNumber(head[1], run.Time) ||
+      !ToNumber(head[3], run.BlobBytes))
+    return false;
+  run.Kind = std::string(head[2]);
+  run.Entries.clear();
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    TJournalEntry entry;
+    if (!DecodeEntry(lines[i], entry)) return false;
+    run.Entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+TJournal::TJournal(std::string folder, std::int64_t limit)
+    : FFolder(std::move(folder)), FLimit(limit) {
+  if (!FFolder.empty() && FFolder.back() != '/') FFolder += '/';
+}
+
+TJournal TJournal::ForUser() {
+  const char* setting = std::getenv("SORRELWRIGHT_JOURNAL");
+  if (setting != nullptr && std::string_view(setting) == "off") return TJournal("");
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return TJournal(std::string(state) + "/sorrelwright");
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return TJournal("");
+  return TJournal(std::string(home) + "/.local/state/sorrelwright");
+}
+
+std::string TJournal::JournalPath() const {
+  return FFolder + "journal";
+}
+
+std::string TJournal::BlobPath(std::string_view name) const {
+  return FFolder + "blobs/" + std::string(name);
+}
+
+std::error_code TJournal::StoreOneBlob(std::string_view bytes, std::string& name,
+                                       std::int64_t& stored) const {
+  const std::string base =
+      Hex64(Fnv1a(bytes)) + Hex64(MixHash(bytes)) + "-" + std::to_string(bytes.size());
+  // Two different contents under one name would restore the wrong bytes: a taken name whose
+  // content differs gets a number.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+    std::string existing;
+    if (!ReadWhole(BlobPath(name), existing)) {
+      if (existing == bytes) return {};
+      continue;
+    }
+    const std::error_code error = WriteFileDurably(BlobPath(name), bytes, false);
+    if (!error) stored += static_cast<std::int64_t>(bytes.size());
+    if (error != std::errc::file_exists) return error;
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code TJournal::StoreBlob(std::string_view bytes, const std::vector<std::size_t>& cuts,
+                                    std::string& reference, std::int64_t& stored) const {
+  reference.clear();
+  if (bytes.empty()) return {};
+  if (auto error = platform::MakeFolders(FFolder + "blobs")) return error;
+  std::vector<std::size_t> points = cuts;
+  points.push_back(0);
+  points.push_back(bytes.size());
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  for (std::size_t i = 0; i + 1 < points.size() && points[i + 1] <= bytes.size(); ++i) {
+    std::string name;
+    const std::string_view piece = bytes.substr(points[i], points[i + 1] - points[i]);
+    if (auto error = StoreOneBlob(piece, name, stored)) return error;
+    reference += (reference.empty() ? "" : "+") + name;
+  }
+  return {};
+}
+
+std::error_code TJournal::LoadBlob(std::string_view reference, std::string& bytes) const {
+  bytes.clear();
+  if (reference.empty()) return {};
+  for (const std::string_view name : Split(reference, '+')) {
+    if (name.find('/') != std::string_view::npos || name.empty() || name[0] == '.')
+      return std::make_error_code(std::errc::invalid_argument);
+    std::string piece;
+    if (auto error = ReadWhole(BlobPath(name), piece)) return error;
+    bytes += piece;
+  }
+  return {};
+}
+
+std::error_code TJournal::Append(const TJournalRun& run) const {
+  if (!Enabled()) return {};
+  if (auto error = platform::MakeFolders(FFolder)) return error;
+  // One writer at a time: a trim rewrites the journal, which must not lose another's record.
+  platform::TFile lock;
+  if (auto error = platform::OpenLocked(FFolder + "lock", lock)) return error;
+  platform::TFile file;
+  if (auto error = platform::OpenForAppending(JournalPath(), 0600, file)) return error;
+  const std::string record = Record(run);
+  std::error_code error = platform::WriteAll(file, record.data(), record.size());
+  if (!error) error = platform::Sync(file);
+  if (!error) error = file.Close();
+  if (!error) Trim();
+  return error;
+}
+
+std::vector<TJournalRun> TJournal::Runs() const {
+  std::string text;
+  if (!Enabled() || ReadWhole(JournalPath(), text)) return {};
+  return ParseRecords(text);
+}
+
+// Drops the oldest runs while the journal and its blobs take more than the limit (the newest
+// run always stays), then the blobs no run names any more.
+void TJournal::Trim() const {
+  std::string text;
+  if (ReadWhole(JournalPath(), text)) return;
+  std::vector<TJournalRun> runs = ParseRecords(text);
+  std::int64_t total = static_cast<std::int64_t>(text.size());
+  for (const TJournalRun& run : runs) total += run.BlobBytes;
+  if (total <= FLimit) return;
+  std::size_t first = 0;
+  while (first + 1 < runs.size() && total > FLimit) {
+    total -= static_cast<std::int64_t>(Record(runs[first]).size()) + runs[first].BlobBytes;
+    ++first;
+  }
+  std::string kept;
+  std::set<std::string> names;
+  for (std::size_t i = first; i < runs.size(); ++i) {
+    kept += Record(runs[i]);
+    for (const TJournalEntry& entry : runs[i].Entries) {
+      CollectBlobNames(entry.HeadBlob, names);
+      CollectBlobNames(entry.TailBlob, names);
+    }
+  }
+  if (WriteFileDurably(JournalPath(), kept, true)) return;
+  std::vector<platform::TFolderEntry> entries;
+  if (platform::ListFolder(FFolder + "blobs", entries)) return;
+  for (const platform::TFolderEntry& entry : entries) {
+    // Names beginning with a dot are blobs still being written.
+    if (!entry.Name.starts_with('.') && !names.contains(entry.Name))
+      platform::RemoveFile(BlobPath(entry.Name));
+  }
+}
+
+}  // namespace sorrelwright

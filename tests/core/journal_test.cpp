@@ -1,0 +1,195 @@
+// The undo journal's storage: records that survive a torn end, blobs named by content, the bound
+// on its size and the fingerprint that tells a changed file.
+#include "library/journal.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "fixtures.h"
+
+namespace sorrelwright {
+namespace {
+
+using test::TTempFolder;
+
+TJournalEntry RewriteEntry(std::string from, std::string to) {
+  TJournalEntry entry;
+  entry.Action = TJournalAction::Rewrite;
+  entry.FromPath = std::move(from);
+  entry.ToPath = std::move(to);
+  entry.After = {.Size = 1234, .ModifiedNs = 1700000000123456789, .HeadHash = 1, .TailHash = ~0ull};
+  entry.HeadBlob = "abc-3+def-4";
+  entry.HeadSizeAfter = 99;
+  entry.TailSizeAfter = 0;
+  entry.ModifiedBeforeNs = 42;
+  return entry;
+}
+
+TJournalRun SaveRun(std::string path) {
+  TJournalRun run{.Time = 1800000000, .Kind = "save", .Entries = {}, .BlobBytes = 7};
+  run.Entries.push_back(RewriteEntry(path, path + " renamed"));
+  return run;
+}
+
+void ExpectSameRun(const TJournalRun& a, const TJournalRun& b) {
+  EXPECT_EQ(EncodeRun(a), EncodeRun(b));
+  ASSERT_EQ(a.Entries.size(), b.Entries.size());
+  for (std::size_t i = 0; i < a.Entries.size(); ++i) {
+    EXPECT_EQ(a.Entries[i].FromPath, b.Entries[i].FromPath);
+    EXPECT_EQ(a.Entries[i].After, b.Entries[i].After);
+    EXPECT_EQ(a.Entries[i].HeadBlob, b.Entries[i].HeadBlob);
+  }
+}
+
+TEST(Journal, RunsRoundTripWithPathsOfAnyBytes) {
+  TJournalRun run = SaveRun(std::string("/m/a b\n\x01\xFF c.mp3"));
+  TJournalEntry move;
+  move.FromPath = "/m/x.mp3";
+  move.ToPath = "/sorted/Band/Album/x.mp3";
+  move.After.Size = 5;
+  run.Entries.push_back(move);
+  TJournalRun decoded;
+  ASSERT_TRUE(DecodeRun(EncodeRun(run), decoded));
+  ExpectSameRun(decoded, run);
+  EXPECT_EQ(decoded.Entries[0].TailBlob, "");
+  EXPECT_EQ(decoded.Entries[1].Action, TJournalAction::Move);
+  EXPECT_FALSE(DecodeRun("run 1 save", decoded));
+  EXPECT_FALSE(DecodeRun("run 1 save 0\nrw 00 00 1 2 3", decoded));
+}
+
+TEST(Journal, AppendedRunsReadBackAndATornLastRecordIsIgnored) {
+  TTempFolder folder;
+  const TJournal journal(folder / "state");
+  ASSERT_FALSE(journal.Append(SaveRun("/m/one.mp3")));
+  ASSERT_FALSE(journal.Append(SaveRun("/m/two.mp3")));
+  ASSERT_EQ(journal.Runs().size(), 2u);
+  ExpectSameRun(journal.Runs()[1], SaveRun("/m/two.mp3"));
+
+  const std::string path = folder / "state/journal";
+  const std::string whole = test::ReadFileBytes(path);
+  // Cut inside the second record, and a second record with a flipped byte.
+  const std::string first = whole.substr(0, whole.find("SWJ1", 1));
+  for (const std::string& damaged :
+       {whole.substr(0, whole.size() - 5), first + "SWJ1 9", first + "SWJ1 x y\n"}) {
+    test::WriteFileBytes(path, damaged);
+    ASSERT_EQ(journal.Runs().size(), 1u);
+    ExpectSameRun(journal.Runs()[0], SaveRun("/m/one.mp3"));
+  }
+  std::string flipped = whole;
+  flipped[flipped.size() - 3] ^= 1;
+  test::WriteFileBytes(path, flipped);
+  EXPECT_EQ(journal.Runs().size(), 1u);
+}
+
+TEST(Journal, AJournalThatIsOffRecordsNothing) {
+  const TJournal off("");
+  EXPECT_FALSE(off.Enabled());
+  EXPECT_FALSE(off.Append(SaveRun("/m/a.mp3")));
+  EXPECT_TRUE(off.Runs().empty());
+}
+
+TEST(Journal, ForUserFollowsTheEnvironment) {
+  TTempFolder folder;
+  const char* oldState = std::getenv("XDG_STATE_HOME");
+  const std::string savedState = oldState ? oldState : "";
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "/";
+  ::setenv("XDG_STATE_HOME", folder.Path().c_str(), 1);
+  EXPECT_EQ(TJournal::ForUser().Folder(), folder.Path() + "/sorrelwright/");
+  ::setenv("SORRELWRIGHT_JOURNAL", "off", 1);
+  EXPECT_FALSE(TJournal::ForUser().Enabled());
+  ::unsetenv("SORRELWRIGHT_JOURNAL");
+  ::setenv("XDG_STATE_HOME", "relative", 1);  // not absolute: the default applies
+  ::setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(TJournal::ForUser().Folder(), "/home/someone/.local/state/sorrelwright/");
+  ::setenv("HOME", savedHome.c_str(), 1);
+  if (oldState) {
+    ::setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+}
+
+TEST(Journal, BlobsAreStoredOncePerContentAndCutAtTheGivenPlaces) {
+  TTempFolder folder;
+  const TJournal journal(folder / "state");
+  const std::string picture(5000, 'p');
+  const std::string first = "tag one" + picture + "end";
+  const std::string second = "tag two!" + picture + "end";
+  std::string firstReference, secondReference;
+  std::int64_t stored = 0;
+  ASSERT_FALSE(journal.StoreBlob(first, {7, 5007}, firstReference, stored));
+  EXPECT_EQ(stored, static_cast<std::int64_t>(first.size()));
+  ASSERT_FALSE(journal.StoreBlob(second, {8, 5008}, secondReference, stored));
+  EXPECT_EQ(stored, static_cast<std::int64_t>(first.size()) + 8);  // the picture and end were kept
+  std::string loaded;
+  ASSERT_FALSE(journal.LoadBlob(firstReference, loaded));
+  EXPECT_EQ(loaded, first);
+  ASSERT_FALSE(journal.LoadBlob(secondReference, loaded));
+  EXPECT_EQ(loaded, second);
+  EXPECT_FALSE(journal.LoadBlob("", loaded));
+  EXPECT_EQ(loaded, "");
+  EXPECT_TRUE(journal.LoadBlob("../journal", loaded));
+}
+
+// A blob whose name is taken by other bytes never stands in for the bytes asked for.
+TEST(Journal, ATakenBlobNameWithOtherContentGetsANameOfItsOwn) {
+  TTempFolder folder;
+  const TJournal journal(folder / "state");
+  std::string reference;
+  std::int64_t stored = 0;
+  ASSERT_FALSE(journal.StoreBlob("the old tag", {}, reference, stored));
+  test::WriteFileBytes(folder / ("state/blobs/" + reference), "other bytes");
+  std::string second;
+  ASSERT_FALSE(journal.StoreBlob("the old tag", {}, second, stored));
+  EXPECT_NE(second, reference);
+  std::string loaded;
+  ASSERT_FALSE(journal.LoadBlob(second, loaded));
+  EXPECT_EQ(loaded, "the old tag");
+}
+
+TEST(Journal, OldestRunsAndTheirBlobsGoPastTheLimit) {
+  TTempFolder folder;
+  const TJournal journal(folder / "state", 3000);
+  std::vector<std::string> references;
+  for (int i = 0; i < 4; ++i) {
+    TJournalRun run = SaveRun("/m/" + std::to_string(i) + ".mp3");
+    std::string reference;
+    ASSERT_FALSE(journal.StoreBlob(std::string(1000, static_cast<char>('a' + i)), {}, reference,
+                                   run.BlobBytes));
+    run.Entries[0].HeadBlob = reference;
+    references.push_back(reference);
+    ASSERT_FALSE(journal.Append(run));
+  }
+  const std::vector<TJournalRun> runs = journal.Runs();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_LT(runs.size(), 4u);
+  EXPECT_EQ(runs.back().Entries[0].FromPath, "/m/3.mp3");
+  std::string loaded;
+  EXPECT_TRUE(journal.LoadBlob(references[0], loaded));  // dropped with its run
+  EXPECT_FALSE(journal.LoadBlob(references[3], loaded));
+  EXPECT_EQ(loaded, std::string(1000, 'd'));
+}
+
+TEST(Journal, FingerprintTellsAChangedFile) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  test::WriteFileBytes(path, test::Audio(200000));
+  TFingerprint before, again, after;
+  ASSERT_FALSE(FingerprintOf(path, before));
+  ASSERT_FALSE(FingerprintOf(path, again));
+  EXPECT_EQ(before, again);
+  std::string changed = test::Audio(200000);
+  changed[199990] ^= 1;  // the tail only
+  test::WriteFileBytes(path, changed);
+  struct timespec times[2] = {{0, UTIME_OMIT},
+                              {before.ModifiedNs / 1000000000, before.ModifiedNs % 1000000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);  // even with the old time
+  ASSERT_FALSE(FingerprintOf(path, after));
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(FingerprintOf(folder / "missing.mp3", after));
+}
+
+}  // namespace
+}  // namespace sorrelwright
