@@ -16,7 +16,8 @@ namespace sorrelwright {
 namespace {
 
 constexpr std::string_view kRecordMark = "SWJ1";
-constexpr std::size_t kEndBytes = 64 * 1024;
+// The bytes hashed at each end of a file: enough to tell a changed tag or a cut audio end.
+constexpr std::size_t kEndBytes = 4096;
 constexpr std::string_view kTemporaryPrefix = ".new-";
 
 std::uint64_t Fnv1a(std::string_view bytes) {
@@ -211,6 +212,10 @@ std::uint64_t HashOfRange(const platform::TFile& file, std::int64_t offset, std:
 std::error_code FingerprintOf(const std::string& path, TFingerprint& fingerprint) {
   platform::TFile file;
   if (auto error = platform::OpenForReading(path, file)) return error;
+  return FingerprintOf(file, fingerprint);
+}
+
+std::error_code FingerprintOf(const platform::TFile& file, TFingerprint& fingerprint) {
   platform::TFileStatus status;
   if (auto error = platform::StatusOf(file, status)) return error;
   fingerprint.Size = status.Size;
@@ -226,6 +231,7 @@ std::error_code FingerprintOf(const std::string& path, TFingerprint& fingerprint
 std::string EncodeRun(const TJournalRun& run) {
   std::string payload =
       "run " + std::to_string(run.Time) + ' ' + run.Kind + ' ' + std::to_string(run.BlobBytes);
+  if (!run.Root.empty()) payload += ' ' + Hex(run.Root);
   for (const TJournalEntry& entry : run.Entries) payload += '\n' + EncodeEntry(entry);
   return payload;
 }
@@ -233,9 +239,11 @@ std::string EncodeRun(const TJournalRun& run) {
 bool DecodeRun(std::string_view payload, TJournalRun& run) {
   const std::vector<std::string_view> lines = Split(payload, '\n');
   const std::vector<std::string_view> head = Split(lines[0], ' ');
-  if (head.size() != 4 || head[0] != "run" || !ToNumber(head[1], run.Time) ||
+  if (head.size() < 4 || head.size() > 5 || head[0] != "run" || !ToNumber(head[1], run.Time) ||
       !ToNumber(head[3], run.BlobBytes))
     return false;
+  run.Root.clear();
+  if (head.size() == 5 && !FromHex(head[4], run.Root)) return false;
   run.Kind = std::string(head[2]);
   run.Entries.clear();
   for (std::size_t i = 1; i < lines.size(); ++i) {

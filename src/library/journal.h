@@ -11,20 +11,23 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace sorrelwright {
 
 // What a file was when a run left it: enough to tell that nobody has changed it since.
 struct TFingerprint {
   std::int64_t Size = 0;
   std::int64_t ModifiedNs = 0;
-  std::uint64_t HeadHash = 0;  // of its first 64 KiB
-  std::uint64_t TailHash = 0;  // of its last 64 KiB
+  std::uint64_t HeadHash = 0;  // of its first 4 KiB
+  std::uint64_t TailHash = 0;  // of its last 4 KiB
 
   bool operator==(const TFingerprint&) const = default;
 };
 
-// The fingerprint of the file at the path; an error when it cannot be read.
+// The fingerprint of the file at the path, or of an open file; an error when it cannot be read.
 std::error_code FingerprintOf(const std::string& path, TFingerprint& fingerprint);
+std::error_code FingerprintOf(const platform::TFile& file, TFingerprint& fingerprint);
 
 enum class TJournalAction { Rewrite, Move };
 
@@ -49,6 +52,7 @@ struct TJournalRun {
   std::string Kind;       // "save", "move" or "undo"
   std::vector<TJournalEntry> Entries;
   std::int64_t BlobBytes = 0;  // bytes of blobs this run stored that no earlier run had
+  std::string Root;            // a move's root folder: an undo takes away the folders it made
 };
 
 class TJournal {

@@ -2,9 +2,9 @@
 // on its size and the fingerprint that tells a changed file.
 #include "library/journal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "fixtures.h"
@@ -28,7 +28,10 @@ TJournalEntry RewriteEntry(std::string from, std::string to) {
 }
 
 TJournalRun SaveRun(std::string path) {
-  TJournalRun run{.Time = 1800000000, .Kind = "save", .Entries = {}, .BlobBytes = 7};
+  TJournalRun run;
+  run.Time = 1800000000;
+  run.Kind = "save";
+  run.BlobBytes = 7;
   run.Entries.push_back(RewriteEntry(path, path + " renamed"));
   return run;
 }
@@ -50,9 +53,11 @@ TEST(Journal, RunsRoundTripWithPathsOfAnyBytes) {
   move.ToPath = "/sorted/Band/Album/x.mp3";
   move.After.Size = 5;
   run.Entries.push_back(move);
+  run.Root = "/sorted root";
   TJournalRun decoded;
   ASSERT_TRUE(DecodeRun(EncodeRun(run), decoded));
   ExpectSameRun(decoded, run);
+  EXPECT_EQ(decoded.Root, run.Root);
   EXPECT_EQ(decoded.Entries[0].TailBlob, "");
   EXPECT_EQ(decoded.Entries[1].Action, TJournalAction::Move);
   EXPECT_FALSE(DecodeRun("run 1 save", decoded));
