@@ -78,6 +78,15 @@ TJsonObject& TJsonObject::Field(const char* name, const std::vector<std::string>
   return Raw(name, array + "]");
 }
 
+TJsonObject& TJsonObject::Field(const char* name, const std::vector<TJsonObject>& objects) {
+  std::string array = "[";
+  for (const TJsonObject& object : objects) {
+    if (array.size() > 1) array += ',';
+    array += object.Text();
+  }
+  return Raw(name, array + "]");
+}
+
 TJsonObject& TJsonObject::Path(const std::string& name, std::string_view path) {
   Raw(name, JsonString(path));
   if (!IsValidUtf8(path)) Raw(name + "_hex", JsonString(HexBytes(path)));

@@ -25,6 +25,7 @@ class TJsonObject {
   TJsonObject& Field(const char* name, long long value);
   TJsonObject& Field(const char* name, const TJsonObject& object);
   TJsonObject& Field(const char* name, const std::vector<std::string>& texts);
+  TJsonObject& Field(const char* name, const std::vector<TJsonObject>& objects);
   // A path is bytes, not always UTF-8. The field holds it as text; a path that is no valid UTF-8
   // also gets the field NAME_hex with its exact bytes, so that a reader can still name the file.
   TJsonObject& Path(const std::string& name, std::string_view path);

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "library/track.h"
 #include "platform/file_reader.h"
+#include "tags/tag_contents.h"
 
 namespace sorrelwright::cli {
 
@@ -23,13 +24,43 @@ extern const char* const kShowHelp =
     "             album, track, year, genre, comment\n"
     "  file_name  what the file name says: present, artist, title, album, track,\n"
     "             year\n"
+    "  extra      what a save drops: frames (the other frames of the ID3v2 tag:\n"
+    "             id, size, and for pictures picture_type and mime), end_tags\n"
+    "             (APEv2 and Lyrics3v2 tags behind the audio: kind, offset, size)\n"
+    "             and save_drops (a short account, empty when nothing is lost)\n"
     "\n"
     "A file that cannot be read is reported on stderr; the others are still shown.\n"
     "exit status: 0 all shown, 1 some file could not be read, 2 a usage error\n";
 
 namespace {
 
-std::string TrackLine(const std::string& path, const TMP3File& track) {
+TJsonObject ExtraObject(const TTagContents& contents) {
+  std::vector<TJsonObject> frames;
+  for (const TOtherFrame& frame : contents.OtherFrames) {
+    TJsonObject object;
+    object.Field("id", frame.Id).Field("size", static_cast<long long>(frame.Size));
+    if (frame.IsPicture) {
+      object.Field("picture_type", static_cast<long long>(frame.PictureType))
+          .Field("mime", frame.Mime);
+    }
+    frames.push_back(object);
+  }
+  std::vector<TJsonObject> endTags;
+  for (const TEndBlock& block : contents.EndBlocks) {
+    endTags.push_back(TJsonObject()
+                          .Field("kind", block.Kind)
+                          .Field("offset", static_cast<long long>(block.Offset))
+                          .Field("size", static_cast<long long>(block.Size)));
+  }
+  TJsonObject extra;
+  extra.Field("frames", frames)
+      .Field("end_tags", endTags)
+      .Field("save_drops", LossSummary(contents));
+  return extra;
+}
+
+std::string TrackLine(const std::string& path, const TMP3File& track,
+                      const TTagContents& contents) {
   const TID3v1& v1 = track.V1Tag;
   const TID3v2& v2 = track.V2Tag;
   const TFileMP3Info& name = track.FileInfo;
@@ -66,7 +97,8 @@ std::string TrackLine(const std::string& path, const TMP3File& track) {
   line.Path("path", path)
       .Field("v1", v1Object)
       .Field("v2", v2Object)
-      .Field("file_name", nameObject);
+      .Field("file_name", nameObject)
+      .Field("extra", ExtraObject(contents));
   return line.Text();
 }
 
@@ -80,7 +112,8 @@ int RunShow(const TArguments& arguments) {
   TMP3File track;
   for (const std::string& path : options.Operands) {
     // The track model turns a file it cannot read into empty tags; say why instead.
-    if (const auto error = platform::TFileReader().Open(path)) {
+    platform::TFileReader file;
+    if (const auto error = file.Open(path)) {
       std::fflush(stdout);
       std::fprintf(stderr, "sorrelwright-cli show: %s: %s\n", JsonString(path).c_str(),
                    error.message().c_str());
@@ -88,7 +121,7 @@ int RunShow(const TArguments& arguments) {
       continue;
     }
     track.Load(path);
-    const std::string line = TrackLine(path, track) + "\n";
+    const std::string line = TrackLine(path, track, ReadTagContents(file, false)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   if (std::fflush(stdout) != 0) {

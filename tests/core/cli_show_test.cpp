@@ -45,8 +45,31 @@ TEST(CliShow, PrintsOneJsonObjectPerFileWithEveryField) {
       "\"year\":\"\",\"genre\":\"Rock\",\"comment\":\"d\\u0000Tab\\there\"},"
       "\"file_name\":{\"present\":true,\"artist\":\"Name "
       "\\\"Artist\\\"\",\"title\":\"Title\",\"album\":\"\","
-      "\"track\":7,\"year\":\"\"}}\n";
+      "\"track\":7,\"year\":\"\"},"
+      "\"extra\":{\"frames\":[{\"id\":\"COMM\",\"size\":14}],\"end_tags\":[],"
+      "\"save_drops\":\"1 other frame\"}}\n";
   EXPECT_EQ(run.Out, expected);
+}
+
+TEST(CliShow, ListsWhatASaveWouldDrop) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  const std::string picture = std::string("\0image/jpeg\0\x03\0", 14) + std::string(2048, 'j');
+  const std::string tag = Tag(3, Frame23("TIT2", Latin1Text("Song")) + Frame23("APIC", picture) +
+                                     Frame23("USLT", std::string("\0eng\0words", 10)));
+  // An APEv2 tag without a header between the audio and the trailer: 32 bytes of footer only.
+  const std::string ape =
+      std::string("APETAGEX\xD0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\0", 24) + std::string(8, '\0');
+  WriteFileBytes(path, tag + test::Audio(300) + ape + Trailer({}));
+  const test::TRunResult run = RunCli({"show", path});
+  EXPECT_EQ(run.ExitCode, 0);
+  const std::string extra =
+      "\"extra\":{\"frames\":[{\"id\":\"APIC\",\"size\":2062,\"picture_type\":3,"
+      "\"mime\":\"image/jpeg\"},{\"id\":\"USLT\",\"size\":10}],"
+      "\"end_tags\":[{\"kind\":\"APEv2\",\"offset\":" +
+      std::to_string(tag.size() + 300) +
+      ",\"size\":32}],\"save_drops\":\"cover art (2 KB), lyrics, APEv2 tag\"}}\n";
+  EXPECT_NE(run.Out.find(extra), std::string::npos) << run.Out;
 }
 
 TEST(CliShow, MissingFileIsReportedAndTheOthersAreStillShown) {
