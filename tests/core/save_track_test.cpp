@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fixtures.h"
 #include "platform/faults.h"
@@ -190,6 +191,47 @@ TEST_F(SaveTrackTest, FailingRewriteKeepsTheFileWholeUnderItsOldName) {
   const auto entries = test::EntriesIn(FFolder.Path());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries.begin()->second == OldFile());
+}
+
+TEST_F(SaveTrackTest, FailuresAreToldInPlainWordsNamingTheFile) {
+  const struct {
+    platform::TOperation Operation;
+    int ErrorNumber;
+    std::string Words;
+  } cases[] = {
+      {platform::TOperation::Lock, EWOULDBLOCK,
+       "another program holds the file (it keeps it locked)"},
+      {platform::TOperation::CreateUnnamed, EROFS, "the folder is on a read-only file system"},
+      {platform::TOperation::Write, ENOSPC,
+       "the disk is full (" + std::error_code(ENOSPC, std::generic_category()).message() + ")"},
+      {platform::TOperation::CopyData, EDQUOT,
+       "the disk is full (" + std::error_code(EDQUOT, std::generic_category()).message() + ")"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(FFolder / "track07.mp3", OldFile());
+    platform::FailNthCall(c.Operation, 1, c.ErrorNumber);
+    const TSaveResult result = Save("track07.mp3", Fields());
+    platform::ClearFaults();
+    EXPECT_FALSE(result.Saved) << c.Words;
+    EXPECT_EQ(result.WriteError,
+              "'" + FFolder / "track07.mp3" + "': " + c.Words + "; the file was left as it was");
+    EXPECT_EQ(ReadFileBytes(FFolder / "track07.mp3"), OldFile()) << c.Words;
+    EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 1u) << c.Words;
+  }
+}
+
+TEST_F(SaveTrackTest, ReadOnlyFolderIsToldAsSuch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  ASSERT_EQ(::chmod(FFolder.Path().c_str(), 0555), 0);
+  const TSaveResult result = Save("track07.mp3", Fields());
+  EXPECT_FALSE(result.Saved);
+  EXPECT_TRUE(result.RenameError.empty());  // not tried: the rewrite failed first
+  EXPECT_EQ(result.WriteError, "'" + FFolder / "track07.mp3" +
+                                   "': the folder is read-only for you (" +
+                                   std::make_error_code(std::errc::permission_denied).message() +
+                                   "); the file was left as it was");
+  EXPECT_EQ(ReadFileBytes(FFolder / "track07.mp3"), OldFile());
 }
 
 TEST_F(SaveTrackTest, FileWithATrailerOnlyGivesItsValuesToTheNewTag) {
