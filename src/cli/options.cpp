@@ -2,7 +2,27 @@
 
 #include <cstdio>
 
+#include "text/codecs.h"
+
 namespace sorrelwright::cli {
+
+namespace {
+
+// Options whose value is a path: any bytes the system takes, as they are. Every other value is
+// text that goes into a tag or a name and must be UTF-8, as all text inside the program is.
+const std::set<std::string_view> kPathOptions = {"root", "list"};
+
+// The first option whose text value is not valid UTF-8, as a usage error; empty when none.
+std::string CheckTextValues(const TOptions& options) {
+  for (const auto& [name, value] : options.Values) {
+    if (!kPathOptions.contains(name) && !IsValidUtf8(value)) {
+      return "the value of --" + name + " is not valid UTF-8";
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 std::string TOptions::Value(std::string_view name, std::string_view fallback) const {
   const auto found = Values.find(name);
@@ -41,6 +61,7 @@ TOptions ReadOptions(const TArguments& arguments, const std::set<std::string_vie
       return options;
     }
   }
+  options.Error = CheckTextValues(options);
   return options;
 }
 

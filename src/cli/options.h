@@ -25,7 +25,8 @@ struct TOptions {
 
 // `valued` names options that take a value, `flags` those that do not (without "--"). Options
 // and operands may come in any order; a "--" ends the options, so that an operand may begin with
-// a dash. Any other argument that begins with a dash (but "-" itself) is an unknown option.
+// a dash. Any other argument that begins with a dash (but "-" itself) is an unknown option. A
+// value that is not valid UTF-8 is an error, but for the options that name paths.
 TOptions ReadOptions(const TArguments& arguments, const std::set<std::string_view>& valued,
                      const std::set<std::string_view>& flags);
 

@@ -15,10 +15,12 @@ extern const char* const kSaveHelp =
     "usage: sorrelwright-cli save FILE --artist A --title T [--album B] [--track N]\n"
     "       [--year Y] [--genre G] [--pattern P] [--no-rename] [--format text|json]\n"
     "\n"
-    "Renames FILE after the naming pattern (default '%1 - %3 - %0': %0 title,\n"
+    "Rewrites FILE with a fresh ID3v2.3 tag of the given values and without its\n"
+    "ID3v1 trailer (a new file takes its place whole, or nothing changes), then\n"
+    "renames it after the naming pattern (default '%1 - %3 - %0': %0 title,\n"
     "%1 artist, %2 album, %3 track in two digits; a taken name gets ' (n)'; no file\n"
-    "is ever replaced), cuts off its ID3v1 trailer and rewrites it with a fresh\n"
-    "ID3v2.3 tag of the given values. A FILE that begins with a dash follows '--'.\n"
+    "is ever replaced). A FILE that begins with a dash follows '--'. Option values\n"
+    "must be valid UTF-8.\n"
     "\n"
     "  --no-rename    keep the file's name\n"
     "  --format text  print the path of the file afterwards (the default)\n"
@@ -28,9 +30,9 @@ extern const char* const kSaveHelp =
     "                 its bytes in hexadecimal in file_hex or path_hex as well\n"
     "\n"
     "Failures are also reported on stderr.\n"
-    "exit status: 0 renamed as asked and saved, 1 no such file, or the rename or\n"
-    "the rewrite failed (a failed rename still saves under the old name), 2 a usage\n"
-    "error\n";
+    "exit status: 0 renamed as asked and saved, 1 no such file, or the rewrite\n"
+    "failed (the file is left as it was, name included), or the rename failed (the\n"
+    "file is saved under its old name), 2 a usage error\n";
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "library/list_line.h"
 
 #include "platform/files.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 #include "text/text.h"
 
@@ -145,26 +146,13 @@ std::vector<std::string> SplitListText(std::string_view text) {
 }
 
 std::error_code SaveListFile(const std::string& path, const std::vector<std::string>& lines) {
-  // The list is written to a temporary file first and put in place by one rename, so that a
-  // failure leaves the previous list whole.
-  const std::string temporary = path + "~";
+  // The list is written to a new file without a name and put in place in one step, so that a
+  // failure or a kill leaves the previous list whole and no other file behind.
   const std::string text = JoinListLines(lines);
-  std::error_code error;
-  {
-    platform::TFile file;
-    error = platform::CreateForWriting(temporary, 0666, file);
-    if (error) return error;
-    error = platform::WriteAll(file, text.data(), text.size());
-    if (!error) error = platform::Sync(file);
-    const auto closeError = file.Close();
-    if (!error) error = closeError;
-  }
-  if (!error) error = platform::ReplaceByRename(temporary, path);
-  if (error) {
-    platform::RemoveFile(temporary);
-    return error;
-  }
-  return platform::SyncFolder(platform::FolderPart(path));
+  platform::TNewFile file;
+  if (auto error = file.Create(platform::FolderPart(path), 0666)) return error;
+  if (auto error = platform::WriteAll(file.File(), text.data(), text.size())) return error;
+  return file.ReplaceAt(path);
 }
 
 std::error_code LoadListFile(const std::string& path, std::vector<std::string>& lines) {

@@ -1,5 +1,6 @@
-// Saving a track: the rename after the naming pattern, the new ID3v2 fields with the marker, the
-// ID3v1 trailer cut off and the file rewritten. The window's Save and the command line share it.
+// Saving a track: the new ID3v2 fields with the marker, the file rewritten without its ID3v1
+// trailer, then the rename after the naming pattern. The window's Save and the command line
+// share it.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,8 @@ struct TSaveRequest {
 struct TSaveResult {
   bool FileFound = false;   // false: no file at the path, nothing was done
   std::string Path;         // where the file is afterwards: the new name after a rename
-  std::string RenameError;  // the system's text of a failed rename; the save went on regardless
-  std::string WriteError;   // the cause of a failed rewrite; empty when the tag was written
+  std::string RenameError;  // why the file was not renamed (naming it); it was saved regardless
+  std::string WriteError;   // why the rewrite failed (naming the file); empty when it was written
   bool Saved = false;       // the file was rewritten with the new tag
 };
 
@@ -41,10 +42,11 @@ TNamingFields NamingFieldsOf(const TSaveFields& fields);
 // The track number a track text saves: its whole-number reading (0 when none) modulo 256.
 std::uint8_t SavedTrackNumber(std::string_view trackText);
 
-// Renames the file when asked and free (never replacing a file), sets the fields of track.V2Tag
-// (trimmed, track as SavedTrackNumber, the marker as comment), cuts the ID3v1 trailer (its
-// failure ignored) and rewrites the file. A rename failure is reported and the save goes on
-// under the old name. Never throws.
+// Sets the fields of track.V2Tag (trimmed, track as SavedTrackNumber, the marker as comment),
+// rewrites the file with them and without its ID3v1 trailer (the old file is never written: a
+// new one takes its place whole, or nothing changes), then, when asked, gives it the pattern's
+// name, never replacing a file. A failed rewrite leaves the name too. A name that cannot be
+// given is reported and the file stays saved under its old name. Never throws.
 TSaveResult SaveTrack(const TSaveRequest& request, TMP3File& track);
 
 // The texts the front ends show for a result's failures: a fixed first line, then the error.

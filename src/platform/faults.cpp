@@ -8,7 +8,7 @@ namespace sorrelwright::platform {
 
 namespace {
 
-constexpr std::size_t kOperationCount = static_cast<std::size_t>(TOperation::Lock) + 1;
+constexpr std::size_t kOperationCount = static_cast<std::size_t>(TOperation::Attributes) + 1;
 
 struct TFaultPlan {
   std::mutex Lock;

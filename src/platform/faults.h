@@ -26,6 +26,8 @@ enum class TOperation {
   ListFolder,
   CopyData,
   Lock,
+  CreateUnnamed,  // a new file without a name (O_TMPFILE)
+  Attributes,     // listing, reading, writing or removing extended attributes
 };
 
 // Makes the nth call (counted from 1) of `operation` fail with `errorNumber`; counting starts now.

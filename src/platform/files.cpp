@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ void FillStatus(const struct stat& info, TFileStatus& status) {
   status.Device = info.st_dev;
   status.Inode = info.st_ino;
   status.Modified = info.st_mtim;
+  status.Changed = info.st_ctim;
 }
 
 std::error_code OpenWith(const std::string& path, int flags, mode_t mode, TFile& file) {
@@ -117,6 +119,10 @@ bool FolderExists(const std::string& path) {
   return !StatusOf(path, status) && S_ISDIR(status.Mode);
 }
 
+bool MayWrite(const std::string& path) {
+  return !HasZeroByte(path) && ::access(path.empty() ? "." : path.c_str(), W_OK) == 0;
+}
+
 std::error_code ClearReadOnly(const std::string& path) {
   TFileStatus status;
   if (auto error = StatusOf(path, status)) return error;
@@ -138,10 +144,16 @@ std::error_code OpenForReadWrite(const std::string& path, TFile& file) {
 
 std::error_code OpenExclusive(const std::string& path, TFile& file) {
   TFile opened;
-  if (auto error = OpenWith(path, O_RDONLY, 0, opened)) return error;
-  if (auto error = Precheck(TOperation::Lock)) return error;
-  if (Retry([&] { return ::flock(opened.Fd(), LOCK_EX | LOCK_NB); }) != 0) return LastError();
+  // O_NONBLOCK: a named pipe put at the path meanwhile must not make the open wait.
+  if (auto error = OpenWith(path, O_RDONLY | O_NONBLOCK, 0, opened)) return error;
+  if (auto error = LockExclusive(opened)) return error;
   file = std::move(opened);
+  return {};
+}
+
+std::error_code LockExclusive(const TFile& file) {
+  if (auto error = Precheck(TOperation::Lock)) return error;
+  if (Retry([&] { return ::flock(file.Fd(), LOCK_EX | LOCK_NB); }) != 0) return LastError();
   return {};
 }
 
@@ -164,6 +176,31 @@ std::error_code OpenLocked(const std::string& path, TFile& file) {
   if (Retry([&] { return ::flock(opened.Fd(), LOCK_EX); }) != 0) return LastError();
   file = std::move(opened);
   return {};
+}
+
+std::error_code CreateHidden(const std::string& path, mode_t mode, TFile& file) {
+  return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, file);
+}
+
+std::error_code CreateUnnamed(const std::string& folder, mode_t mode, TFile& file) {
+  const std::string where = folder.empty() ? "." : folder;
+  if (auto error = Precheck(TOperation::CreateUnnamed, where)) return error;
+  const int fd =
+      Retry([&] { return ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+  if (fd < 0) return LastError();
+  file = TFile(fd);
+  return {};
+}
+
+std::error_code LinkUnnamed(const TFile& file, const std::string& path) {
+  if (auto error = Precheck(TOperation::Link, path)) return error;
+  // Through /proc any user may link the file; without /proc, AT_EMPTY_PATH (which may need a
+  // privilege).
+  const std::string self = "/proc/self/fd/" + std::to_string(file.Fd());
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+  if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return LastError();
+  if (::linkat(file.Fd(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return {};
+  return LastError();
 }
 
 std::error_code FileSize(const TFile& file, std::int64_t& size) {
@@ -265,6 +302,56 @@ std::error_code SetModified(const TFile& file, const struct timespec& modified) 
   return {};
 }
 
+std::error_code ListAttributes(const TFile& file, std::vector<std::string>& names) {
+  names.clear();
+  if (auto error = Precheck(TOperation::Attributes)) return error;
+  std::vector<char> buffer;
+  for (;;) {
+    const ssize_t size = ::flistxattr(file.Fd(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? std::error_code() : LastError();
+    buffer.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::flistxattr(file.Fd(), buffer.data(), buffer.size());
+    if (got >= 0) {
+      buffer.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return LastError();  // ERANGE: the list grew between the two calls
+  }
+  for (std::size_t start = 0; start < buffer.size();) {
+    const std::string name(buffer.data() + start);
+    start += name.size() + 1;
+    names.push_back(name);
+  }
+  return {};
+}
+
+std::error_code GetAttribute(const TFile& file, const std::string& name, std::string& value) {
+  if (auto error = Precheck(TOperation::Attributes)) return error;
+  for (;;) {
+    const ssize_t size = ::fgetxattr(file.Fd(), name.c_str(), nullptr, 0);
+    if (size < 0) return LastError();
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::fgetxattr(file.Fd(), name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return {};
+    }
+    if (errno != ERANGE) return LastError();
+  }
+}
+
+std::error_code SetAttribute(const TFile& file, const std::string& name, const std::string& value) {
+  if (auto error = Precheck(TOperation::Attributes)) return error;
+  if (::fsetxattr(file.Fd(), name.c_str(), value.data(), value.size(), 0) != 0) return LastError();
+  return {};
+}
+
+std::error_code RemoveAttribute(const TFile& file, const std::string& name) {
+  if (auto error = Precheck(TOperation::Attributes)) return error;
+  if (::fremovexattr(file.Fd(), name.c_str()) != 0) return LastError();
+  return {};
+}
+
 std::error_code ReplaceByRename(const std::string& from, const std::string& to) {
   if (HasZeroByte(to)) return Refused();
   if (auto error = Precheck(TOperation::Rename, from)) return error;
@@ -293,6 +380,21 @@ std::error_code RenameNoReplace(const std::string& from, const std::string& to) 
 std::error_code RemoveFile(const std::string& path) {
   if (auto error = Precheck(TOperation::Remove, path)) return error;
   if (::unlink(path.c_str()) != 0) return LastError();
+  return {};
+}
+
+std::error_code CheckNameLength(const std::string& path) {
+  if (HasZeroByte(path)) return Refused();
+  const std::string folder = FolderPart(path);
+  errno = 0;
+  long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (limit < 0) {
+    if (errno != 0 && errno != EINVAL) return LastError();
+    limit = NAME_MAX;  // no limit of its own: the system's
+  }
+  if (FileNameView(path).size() > static_cast<std::size_t>(limit) || path.size() >= PATH_MAX) {
+    return std::make_error_code(std::errc::filename_too_long);
+  }
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace sorrelwright::platform {
 
@@ -40,12 +41,16 @@ struct TFileStatus {
   dev_t Device = 0;
   ino_t Inode = 0;
   struct timespec Modified {};
+  struct timespec Changed {};  // the last change of contents or metadata (ctime)
 };
 
 // A regular file (links followed) exists at the path.
 bool FileExists(const std::string& path);
 // A folder (links followed) exists at the path.
 bool FolderExists(const std::string& path);
+// This process may write to the file or folder at the path (access(2)); for messages only, as
+// the answer may change at once.
+bool MayWrite(const std::string& path);
 // Status of the object at the path, links followed.
 std::error_code StatusOf(const std::string& path, TFileStatus& status);
 std::error_code StatusOf(const TFile& file, TFileStatus& status);
@@ -56,10 +61,19 @@ std::error_code OpenForReading(const std::string& path, TFile& file);
 std::error_code OpenForReadWrite(const std::string& path, TFile& file);
 // Opens for reading and takes an exclusive advisory lock; a lock held elsewhere gives EWOULDBLOCK.
 std::error_code OpenExclusive(const std::string& path, TFile& file);
+// Takes an exclusive advisory lock on an open file without waiting; EWOULDBLOCK when held.
+std::error_code LockExclusive(const TFile& file);
 // Creates (or empties) a file for writing with the given permission bits.
 std::error_code CreateForWriting(const std::string& path, mode_t mode, TFile& file);
 // Creates a file that must not exist yet.
 std::error_code CreateNew(const std::string& path, mode_t mode, TFile& file);
+// Creates a file that must not exist yet, for writing, refusing to follow a link at the path.
+std::error_code CreateHidden(const std::string& path, mode_t mode, TFile& file);
+// Creates a file without a name in `folder` (O_TMPFILE), for writing; EOPNOTSUPP (or EISDIR or
+// EINVAL on older systems) when the file system cannot.
+std::error_code CreateUnnamed(const std::string& folder, mode_t mode, TFile& file);
+// Gives a file made by CreateUnnamed the name `path`; EEXIST when the name is taken.
+std::error_code LinkUnnamed(const TFile& file, const std::string& path);
 
 // Opens for appending, creating the file with the given permission bits when it is missing.
 std::error_code OpenForAppending(const std::string& path, mode_t mode, TFile& file);
@@ -80,11 +94,20 @@ std::error_code SetMode(const TFile& file, mode_t mode);
 std::error_code SetOwner(const TFile& file, uid_t owner, gid_t group);
 std::error_code SetModified(const TFile& file, const struct timespec& modified);
 
+// Extended attributes (ACLs among them) of an open file, by full name ("user.rating").
+std::error_code ListAttributes(const TFile& file, std::vector<std::string>& names);
+std::error_code GetAttribute(const TFile& file, const std::string& name, std::string& value);
+std::error_code SetAttribute(const TFile& file, const std::string& name, const std::string& value);
+std::error_code RemoveAttribute(const TFile& file, const std::string& name);
+
 // Renames, replacing a file at the target atomically.
 std::error_code ReplaceByRename(const std::string& from, const std::string& to);
 // Renames, failing with EEXIST when the target exists, even in a race.
 std::error_code RenameNoReplace(const std::string& from, const std::string& to);
 std::error_code RemoveFile(const std::string& path);
+// ENAMETOOLONG when the last part of the path is longer than its folder allows, or the path
+// longer than the system takes.
+std::error_code CheckNameLength(const std::string& path);
 // Flushes a folder's entries to the disk.
 std::error_code SyncFolder(const std::string& folder);
 // Creates the folder and every missing folder above it.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/rewrite.h"
 #include "text/codecs.h"
 #include "text/text.h"
 
@@ -101,7 +102,13 @@ bool TID3v1::StripTag(const std::string& path) const {
   TTrailer trailer{};
   if (!ReadTrailer(path, trailer)) return false;
   if (!StartsWithTag(trailer)) return true;
-  return TruncateTrailer(path);
+  // The file is rebuilt without its last 128 bytes rather than cut: a cut would shorten every
+  // hard link of it too, and a second cut of a file whose trailer is gone would take audio.
+  const auto error = platform::RewriteFile(
+      path, [](const platform::TFile& old, std::int64_t size, platform::TRewritePlan& plan) {
+        return SizeWithoutTrailer(old, size, plan.KeepTo);
+      });
+  return !error;
 }
 
 std::string TID3v1::GenreText() const {
@@ -130,15 +137,17 @@ bool ReadTrailer(const std::string& path, TID3v1::TTrailer& trailer) {
   return ReadTrailer(file, trailer);
 }
 
-bool TruncateTrailer(const std::string& path) {
-  platform::ClearReadOnly(path);  // a failure shows when the file is opened for writing
-  platform::TFile file;
-  if (platform::OpenForReadWrite(path, file)) return false;
-  std::int64_t size = 0;
-  if (platform::FileSize(file, size) || size < static_cast<std::int64_t>(kTrailerSize))
-    return false;
-  if (platform::Truncate(file, size - static_cast<std::int64_t>(kTrailerSize))) return false;
-  return !file.Close();
+std::error_code SizeWithoutTrailer(const platform::TFile& file, std::int64_t size,
+                                   std::int64_t& end) {
+  end = size;
+  if (size < static_cast<std::int64_t>(kTrailerSize)) return {};
+  TID3v1::TTrailer trailer{};
+  std::size_t got = 0;
+  const std::int64_t start = size - static_cast<std::int64_t>(kTrailerSize);
+  if (auto error = platform::ReadAt(file, start, trailer.data(), trailer.size(), got)) return error;
+  if (got != kTrailerSize) return std::make_error_code(std::errc::io_error);
+  if (StartsWithTag(trailer)) end = start;
+  return {};
 }
 
 }  // namespace sorrelwright

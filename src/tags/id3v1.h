@@ -1,10 +1,11 @@
 // The 128-byte ID3v1 trailer at the end of an MP3 file: reading it, its two layouts, the genre
-// table, and cutting it off. A trailer is never written.
+// table, and leaving it out of a rewritten file. A trailer is never written.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 #include "platform/file_reader.h"
 
@@ -26,7 +27,8 @@ class TID3v1 {
   bool ReadTag(const platform::TFileReader& file);
   // Fills the fields from the bytes of a trailer already read.
   void Decode(const TTrailer& trailer);
-  // Cuts the trailer off the file when it has one; true when it had none or it is gone.
+  // Rewrites the file without its trailer when it has one (the old file is never written; see
+  // platform::RewriteFile); true when it had none or it is gone.
   bool StripTag(const std::string& path) const;
   // The name of `Genre`, empty when the index has none.
   std::string GenreText() const;
@@ -46,7 +48,9 @@ class TID3v1 {
 std::uint8_t TrailerVersion(const TID3v1::TTrailer& trailer);
 bool ReadTrailer(const platform::TFileReader& file, TID3v1::TTrailer& trailer);
 bool ReadTrailer(const std::string& path, TID3v1::TTrailer& trailer);
-// Cuts the last 128 bytes off the file, after making it writable.
-bool TruncateTrailer(const std::string& path);
+// The size of the open file of `size` bytes without its trailer: size - 128 when its last 128
+// bytes begin with "TAG", else size.
+std::error_code SizeWithoutTrailer(const platform::TFile& file, std::int64_t size,
+                                   std::int64_t& end);
 
 }  // namespace sorrelwright

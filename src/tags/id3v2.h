@@ -45,9 +45,14 @@ class TID3v2 {
   void SetYear(std::string_view value);
   void SetGenre(std::string_view value);
   void SetComment(std::string_view value);
-  // Rewrites the file with a fresh version 2.3 tag built from the fields; the fields stay as they
-  // are. The file is replaced whole or not at all; `error`, when given, receives the cause.
+  // Rewrites the file with a fresh version 2.3 tag built from the fields, in front of what
+  // followed its old tag; the fields stay as they are. The file is replaced whole or not at all (see
+  // platform::RewriteFile); `error`, when given, receives the cause.
   bool WriteTag(const std::string& path, std::error_code* error = nullptr) const;
+  // The same, leaving an ID3v1 trailer at the end of the file out of the new file: a save's one
+  // rewrite. `held`, when given, receives the new file, still locked.
+  bool WriteTagWithoutTrailer(const std::string& path, std::error_code* error = nullptr,
+                              platform::TFile* held = nullptr) const;
   // The tag WriteTag writes, header included.
   std::string BuildTag() const;
 
@@ -80,7 +85,14 @@ std::string DecodeCommentFrame(std::string_view data);
 
 // Fills the 10 header bytes for the values in info (UTF-8 texts, encoded as WriteTag does).
 void BuildHeader(TagInfo& info);
-// Puts `tag` in front of what follows the file's old ID3v2 tag, through the file `path` + "~".
+// Puts `tag` in front of what follows the file's old ID3v2 tag, in a new file that takes the old
+// one's place (platform::RewriteFile).
 bool ReplaceTag(const std::string& path, std::string_view tag, std::error_code* error = nullptr);
+// What becomes of an ID3v1 trailer at the end of the file when its tag is replaced.
+enum class TTrailerRule { Keep, Drop };
+// ReplaceTag with the choice of the trailer; `held`, when given, receives the new file, still
+// locked.
+std::error_code ReplaceTag(const std::string& path, std::string_view tag, TTrailerRule trailer,
+                           platform::TFile* held = nullptr);
 
 }  // namespace sorrelwright

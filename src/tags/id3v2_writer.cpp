@@ -1,12 +1,10 @@
 // The writer half of TID3v2: a fresh version 2.3 tag built in memory, and the rewrite that puts
-// it in front of the audio through a temporary twin renamed over the file.
-#include <sys/stat.h>
-
+// it in front of the audio in a new file that takes the old one's place.
 #include <algorithm>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/rewrite.h"
+#include "tags/id3v1.h"
 #include "tags/id3v2.h"
 #include "text/codecs.h"
 #include "text/text.h"
@@ -93,97 +91,69 @@ std::string TID3v2::BuildTag() const {
   return tag;
 }
 
-bool TID3v2::WriteTag(const std::string& path, std::error_code* error) const {
-  const std::string tag = BuildTag();
-  if (tag.size() - kHeaderSize > kMaxTagBody) {
-    if (error) *error = Failure(std::errc::value_too_large);
-    return false;
-  }
-  return ReplaceTag(path, tag, error);
-}
-
 namespace {
 
-// How many bytes at the start of the open file belong to its old tag: TagSizeOf, plus the
-// footer of a version 2.4 tag that has one (when the file holds it). 0 without a tag.
-std::error_code OldTagSize(const platform::TFile& file, std::int64_t fileSize,
-                           std::int64_t& skip) {
+bool WriteWith(const TID3v2& fields, const std::string& path, TTrailerRule trailer,
+               std::error_code* error, platform::TFile* held) {
+  const std::string tag = fields.BuildTag();
+  std::error_code failure;
+  if (tag.size() - kHeaderSize > kMaxTagBody) {
+    failure = Failure(std::errc::value_too_large);
+  } else {
+    failure = ReplaceTag(path, tag, trailer, held);
+  }
+  if (error) *error = failure;
+  return !failure;
+}
+
+// How many bytes at the start of the open file belong to its old tag, for a file that ends at
+// `end`: TagSizeOf, plus the footer of a version 2.4 tag that has one. 0 without a tag.
+std::error_code OldTagSize(const platform::TFile& file, std::int64_t end, std::int64_t& skip) {
   TagInfo info;
   std::size_t got = 0;
   if (auto error = platform::ReadAt(file, 0, info.Header.data(), info.Header.size(), got)) {
     return error;
   }
   // A file shorter than a tag header is no MP3 file to put a tag on.
-  if (got < info.Header.size()) return Failure(std::errc::invalid_argument);
-  info.FileSize = fileSize;
+  if (got < info.Header.size() || end < static_cast<std::int64_t>(info.Header.size())) {
+    return platform::TRewriteError::TooShort;
+  }
+  info.FileSize = end;
   skip = 0;
   if (info.Header[0] != 'I' || info.Header[1] != 'D' || info.Header[2] != '3') return {};
   skip = TagSizeOf(info);
   const bool footer = info.Header[3] == 4 && (info.Header[5] & 0x10) != 0;
-  if (skip > 0 && footer && skip + kFooterSize <= fileSize) skip += kFooterSize;
-  return {};
-}
-
-// Gives the new file the old one's owner where the system allows it (an ordinary user may
-// still keep the group), then its permission bits with the owner's write added.
-std::error_code CopyOwnerAndMode(const platform::TFileStatus& old, const platform::TFile& file) {
-  auto error = platform::SetOwner(file, old.Owner, old.Group);
-  if (error == std::errc::operation_not_permitted) {
-    error = platform::SetOwner(file, static_cast<uid_t>(-1), old.Group);
-  }
-  if (error && error != std::errc::operation_not_permitted) return error;
-  return platform::SetMode(file, (old.Mode & 0777) | S_IWUSR);
-}
-
-// Writes the tag and the file's contents after its old tag into `temporary`, which must not
-// exist yet, and flushes it to the disk. `created` tells whether the file was made.
-std::error_code WriteTwin(const platform::TFile& source, std::string_view tag,
-                          const std::string& temporary, bool& created) {
-  platform::TFileStatus status;
-  if (auto error = platform::StatusOf(source, status)) return error;
-  std::int64_t skip = 0;
-  if (auto error = OldTagSize(source, status.Size, skip)) return error;
-  platform::TFile twin;
-  if (auto error = platform::CreateNew(temporary, S_IRUSR | S_IWUSR, twin)) return error;
-  created = true;
-  if (auto error = CopyOwnerAndMode(status, twin)) return error;
-  if (auto error = platform::WriteAll(twin, tag.data(), tag.size())) return error;
-  if (auto error = platform::CopyData(source, skip, status.Size - skip, twin)) return error;
-  if (auto error = platform::Sync(twin)) return error;
-  return twin.Close();
-}
-
-// The rewrite on the file itself (links already followed).
-std::error_code Rewrite(const std::string& file, std::string_view tag) {
-  platform::TFileStatus status;
-  if (auto error = platform::StatusOf(file, status)) return error;
-  if (S_ISDIR(status.Mode)) return Failure(std::errc::is_a_directory);
-  if (!S_ISREG(status.Mode)) return Failure(std::errc::invalid_argument);
-  if (auto error = platform::ClearReadOnly(file)) return error;
-  platform::TFile source;
-  if (auto error = platform::OpenExclusive(file, source)) return error;
-
-  // A file already under the temporary name is not ours (it may be someone's backup): the
-  // rewrite refuses with EEXIST rather than replace it.
-  const std::string temporary = file + "~";
-  bool created = false;
-  auto error = WriteTwin(source, tag, temporary, created);
-  if (!error) error = platform::ReplaceByRename(temporary, file);
-  if (error) {
-    if (created) platform::RemoveFile(temporary);
-    return error;
-  }
-  // The file now holds the new tag; a folder that cannot be flushed does not undo that.
-  platform::SyncFolder(platform::FolderPart(file));
+  if (skip > 0 && footer && skip + kFooterSize <= end) skip += kFooterSize;
   return {};
 }
 
 }  // namespace
 
+bool TID3v2::WriteTag(const std::string& path, std::error_code* error) const {
+  return WriteWith(*this, path, TTrailerRule::Keep, error, nullptr);
+}
+
+bool TID3v2::WriteTagWithoutTrailer(const std::string& path, std::error_code* error,
+                                    platform::TFile* held) const {
+  return WriteWith(*this, path, TTrailerRule::Drop, error, held);
+}
+
+std::error_code ReplaceTag(const std::string& path, std::string_view tag, TTrailerRule trailer,
+                           platform::TFile* held) {
+  const auto plan = [&](const platform::TFile& old, std::int64_t size,
+                        platform::TRewritePlan& rewrite) -> std::error_code {
+    rewrite.Head = tag;
+    rewrite.KeepTo = size;
+    if (trailer == TTrailerRule::Drop) {
+      if (auto error = SizeWithoutTrailer(old, size, rewrite.KeepTo)) return error;
+    }
+    return OldTagSize(old, rewrite.KeepTo, rewrite.KeepFrom);
+  };
+  return platform::RewriteFile(path, plan, held);
+}
+
 bool ReplaceTag(const std::string& path, std::string_view tag, std::error_code* error) {
-  std::string file;
-  auto failure = platform::ResolveLinks(path, file);
-  if (!failure) failure = Rewrite(file, tag);
+  const auto failure = ReplaceTag(path, tag, TTrailerRule::Keep, nullptr);
   if (error) *error = failure;
   return !failure;
 }

@@ -67,6 +67,16 @@ TEST(CliConventions, UsageErrorsGoToStderrWithTheUsage) {
        "unknown format 'xml': use 'text' or 'json'"},
       {{"move", "--root", ".", "--format=lines"}, "unknown format 'lines': use 'text' or 'json'"},
       {{"scan", "--format", "text"}, "unknown format 'text': use 'lines' or 'json'"},
+      // Text goes into tags and names as UTF-8: bytes of another encoding are refused, not
+      // saved as replacement characters.
+      {{"save", "a.mp3", "--artist", "Bj\xF6rk", "--title", "T"},
+       "the value of --artist is not valid UTF-8"},
+      {{"save", "a.mp3", "--artist", "K", "--title=T\xC3"},
+       "the value of --title is not valid UTF-8"},
+      {{"save", "a.mp3", "--artist", "K", "--title", "T", "--pattern", "%1 \xFF"},
+       "the value of --pattern is not valid UTF-8"},
+      {{"move", "--root", ".", "--layout", "artist\x80"},
+       "the value of --layout is not valid UTF-8"},
   };
   for (const auto& row : cases) {
     const std::string& command = row.Arguments.front();

@@ -80,15 +80,43 @@ TEST(CliSave, FailuresAndUsage) {
   }
 }
 
-TEST(CliSave, RewriteFailureExitsWithOne) {
+TEST(CliSave, RewriteFailureExitsWithOneAndNamesTheFile) {
   TTempFolder folder;
   WriteFileBytes(folder / "a.mp3", TaggedFile());
-  std::filesystem::create_directory(folder / "a.mp3~");  // the rewrite's twin cannot be made
-  const TRun run =
-      RunCli({"save", "a.mp3", "--artist", "K", "--title", "T", "--no-rename"}, folder);
+  // Another program holds the file locked.
+  platform::TFile other;
+  ASSERT_FALSE(platform::OpenForReading(folder / "a.mp3", other));
+  ASSERT_FALSE(platform::LockExclusive(other));
+  const TRun run = RunCli({"save", "a.mp3", "--artist", "K", "--title", "T"}, folder);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Err.find("Could not save IDv2 stuff to file: "), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err,
+            "sorrelwright-cli save: Could not save IDv2 stuff to file: 'a.mp3': another program "
+            "holds the file (it keeps it locked); the file was left as it was\n");
   EXPECT_EQ(run.Out, "a.mp3\n");
+  EXPECT_EQ(ReadFileBytes(folder / "a.mp3"), TaggedFile());
+}
+
+TEST(CliSave, ValueThatIsNotUtf8IsRefusedBeforeTheFileIsTouched) {
+  TTempFolder folder;
+  WriteFileBytes(folder / "a.mp3", TaggedFile());
+  const TRun run = RunCli({"save", "a.mp3", "--artist", "Bj\xF6rk", "--title", "T"}, folder);
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err.rfind("sorrelwright-cli save: the value of --artist is not valid UTF-8\n", 0),
+            0u)
+      << run.Err;
+  EXPECT_EQ(ReadFileBytes(folder / "a.mp3"), TaggedFile());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST(CliMoveOptions, PathValuesMayHoldAnyBytes) {
+  // A path is given to the system as it is: a name in another encoding is no usage error.
+  TTempFolder folder;
+  const std::string root = "r\xF6ot";
+  std::filesystem::create_directory(folder / root);
+  WriteFileBytes(folder / "a.mp3", "audio");
+  ASSERT_FALSE(SaveListFile(folder / "l\xE4st", {"a.mp3\x01K\x02T\x03\x04\x05"}));
+  const TRun run = RunCli({"move", "--root", root, "--list", "l\xE4st", "--dry-run"}, folder);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
 
 TEST(CliHelp, SaveAndMoveDescribeThemselves) {

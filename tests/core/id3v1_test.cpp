@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "fixtures.h"
 #include "platform/faults.h"
@@ -227,13 +230,27 @@ TEST(ID3v1StripTag, LeavesAFileWithoutTrailerUntouched) {
   EXPECT_EQ(info.st_mode & 0777, 0444u);  // not even made writable
 }
 
-TEST(ID3v1StripTag, MakesAReadOnlyFileWritableAndCutsIt) {
+TEST(ID3v1StripTag, ReadOnlyFileLosesItsTrailerAndStaysReadOnly) {
   TTempFolder folder;
   const std::string path = folder / "song.mp3";
   WriteFileBytes(path, Audio(200) + Trailer({"Title", "", "", "", "", 1, 3}));
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   EXPECT_TRUE(TID3v1().StripTag(path));
   EXPECT_EQ(ReadFileBytes(path), Audio(200));
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+TEST(ID3v1StripTag, HardLinkedCopyKeepsItsTrailer) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  const std::string bytes = Audio(200) + Trailer({"Title", "", "", "", "", 1, 3});
+  WriteFileBytes(path, bytes);
+  ASSERT_EQ(link(path.c_str(), (folder / "snapshot.mp3").c_str()), 0);
+  EXPECT_TRUE(TID3v1().StripTag(path));
+  EXPECT_EQ(ReadFileBytes(path), Audio(200));
+  EXPECT_EQ(ReadFileBytes(folder / "snapshot.mp3"), bytes);
 }
 
 TEST(ID3v1StripTag, ExactTrailerLeavesAnEmptyFile) {
@@ -253,15 +270,19 @@ TEST(ID3v1StripTag, FailsOnShortOrMissingFilesAndChangesNothing) {
   EXPECT_FALSE(TID3v1().StripTag(folder / "missing.mp3"));
 }
 
-TEST(ID3v1StripTag, FailedCutLeavesTheContents) {
+TEST(ID3v1StripTag, FailedCutLeavesTheFileAndNothingElse) {
   TTempFolder folder;
   const std::string path = folder / "song.mp3";
   const std::string bytes = Audio(200) + Trailer({"Title", "", "", "", "", 1, 3});
-  WriteFileBytes(path, bytes);
-  platform::FailNthCall(platform::TOperation::Truncate, 1, ENOSPC);
-  EXPECT_FALSE(TID3v1().StripTag(path));
-  platform::ClearFaults();
-  EXPECT_EQ(ReadFileBytes(path), bytes);
+  for (auto operation : {platform::TOperation::CopyData, platform::TOperation::Sync,
+                         platform::TOperation::Rename, platform::TOperation::Lock}) {
+    WriteFileBytes(path, bytes);
+    platform::FailNthCall(operation, 1, ENOSPC);
+    EXPECT_FALSE(TID3v1().StripTag(path)) << static_cast<int>(operation);
+    platform::ClearFaults();
+    EXPECT_EQ(ReadFileBytes(path), bytes) << static_cast<int>(operation);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+  }
 }
 
 }  // namespace

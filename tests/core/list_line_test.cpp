@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "library/list_line.h"
 #include "platform/faults.h"
+#include "rewrite_checks.h"
 
 namespace sorrelwright {
 namespace {
@@ -239,20 +240,21 @@ TEST(ListFile, SavingReplacesTheWholeContentAndLeavesNoTemporaryFile) {
   WriteFileBytes(path, std::string(10000, 'x'));
   ASSERT_FALSE(SaveListFile(path, {"one"}));
   EXPECT_EQ(ReadFileBytes(path), "one\r\n");
-  EXPECT_FALSE(platform::FileExists(path + "~"));
+  EXPECT_EQ(test::EntriesIn(folder.Path()).size(), 1u);
 }
 
 TEST(ListFile, AFailedSaveKeepsThePreviousList) {
   TTempFolder folder;
   const std::string path = folder / kListFileName;
   ASSERT_FALSE(SaveListFile(path, {"old"}));
-  for (auto operation : {platform::TOperation::Open, platform::TOperation::Write,
-                         platform::TOperation::Sync, platform::TOperation::Rename}) {
+  for (auto operation :
+       {platform::TOperation::CreateUnnamed, platform::TOperation::Write,
+        platform::TOperation::Sync, platform::TOperation::Link, platform::TOperation::Rename}) {
     platform::FailNthCall(operation, 1, ENOSPC);
     EXPECT_TRUE(SaveListFile(path, {"new", "lines"})) << static_cast<int>(operation);
     platform::ClearFaults();
     EXPECT_EQ(ReadFileBytes(path), "old\r\n");
-    EXPECT_FALSE(platform::FileExists(path + "~"));
+    EXPECT_EQ(test::EntriesIn(folder.Path()).size(), 1u) << static_cast<int>(operation);
   }
 }
 

@@ -1,8 +1,8 @@
-// Whole operations under failure: a save (rename, trailer cut, rewrite) and a mover run (folders,
-// moves on one file system and copies between two) are repeated with each of their platform calls
-// failing in turn, and with a full disk. After every run each file is whole at its old or its new
-// place, with its old or its new tag, no audio byte is lost and nothing stray is left; a second
-// run without failures then finishes the work.
+// Whole operations under failure: a save (rewrite without the trailer, then rename) and a mover
+// run (folders, moves on one file system and copies between two) are repeated with each of their
+// platform calls failing in turn, and with a full disk; a save also killed at each call. After
+// every run each file is whole at its old or its new place, with its old or its new tag, no audio
+// byte is lost and nothing stray is left; a second run without failures then finishes the work.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +19,9 @@
 #include "library/save_track.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/new_file.h"
+#include "platform/paths.h"
+#include "rewrite_checks.h"
 
 namespace sorrelwright {
 namespace {
@@ -76,7 +79,7 @@ std::string OldTrackBytes() {
 
 struct TSaveCase {
   const char* Name;
-  mode_t Mode;  // a write-protected file makes the save clear its protection first
+  mode_t Mode;  // the new file keeps it, read-only included
   bool Rename;
 };
 
@@ -84,7 +87,6 @@ class SaveFaults : public testing::TestWithParam<TSaveCase> {
  protected:
   void SetUp() override {
     FOld = OldTrackBytes();
-    FOldWithoutTrailer = FOld.substr(0, FOld.size() - 128);
     // One save without failures gives the new name and the new bytes.
     Prepare();
     const TSaveResult result = Save();
@@ -116,23 +118,26 @@ class SaveFaults : public testing::TestWithParam<TSaveCase> {
   }
   TSaveResult Save() { return Save(FOldPath); }
 
-  // The folder holds the one file, at its old or its new name, with the old bytes (perhaps
-  // without the trailer, which is cut before the rewrite) or the new ones (perhaps with the old
-  // trailer still behind the audio: a trailer that cannot be cut does not stop the save).
+  // The folder holds the one file, with its permission bits: the old bytes under the old name
+  // (a failed save changes nothing, the name included), or the new bytes under the old name (the
+  // rename failed) or the new one.
   void CheckWhole(const std::string& what, const TSaveResult& result) {
     const auto files = FilesUnder(FFolder.Path() + "music");
     ASSERT_EQ(files.size(), 1u) << what << ": stray or lost files";
     const auto& [path, bytes] = *files.begin();
-    EXPECT_TRUE(path == FOldPath || path == FNewPath) << what << ": " << path;
     EXPECT_EQ(result.Path, path) << what;
-    const bool old = bytes == FOld || bytes == FOldWithoutTrailer;
-    const bool fresh = bytes == FNew || bytes == FNew + FOld.substr(FOld.size() - 128);
-    EXPECT_TRUE(old || fresh) << what << ": the file is neither old nor new, " << bytes.size()
-                              << " bytes";
+    EXPECT_EQ(ModeOf(path), GetParam().Mode) << what;
+    const bool fresh = bytes == FNew;
+    EXPECT_TRUE(bytes == FOld || fresh)
+        << what << ": the file is neither old nor new, " << bytes.size() << " bytes";
     EXPECT_EQ(result.Saved, fresh) << what;
+    EXPECT_TRUE(path == FOldPath || (fresh && path == FNewPath)) << what << ": " << path;
     // A failing look at the file before anything is done reads as a missing file.
     if (result.FileFound) {
       EXPECT_EQ(result.Saved, result.WriteError.empty()) << what;
+      if (GetParam().Rename) {
+        EXPECT_EQ(path == FNewPath, result.Saved && result.RenameError.empty()) << what;
+      }
     } else {
       EXPECT_TRUE(bytes == FOld && path == FOldPath) << what;
     }
@@ -160,7 +165,7 @@ class SaveFaults : public testing::TestWithParam<TSaveCase> {
 
   TTempFolder FFolder;
   std::string FOldPath = FFolder / "music/old name.mp3";
-  std::string FOld, FOldWithoutTrailer, FNew, FNewPath;
+  std::string FOld, FNew, FNewPath;
 };
 
 TEST_P(SaveFaults, FailingEachCallInTurnLeavesOldOrNewFile) {
@@ -197,7 +202,10 @@ TEST_P(SaveFaults, FullDiskDuringTheRewriteKeepsTheOldFile) {
       const TSaveResult result = Save();
       platform::ClearFaults();
       EXPECT_FALSE(result.Saved) << what;
-      EXPECT_EQ(result.WriteError, std::make_error_code(std::errc::no_space_on_device).message())
+      EXPECT_EQ(result.WriteError,
+                "'" + FOldPath + "': the disk is full (" +
+                    std::make_error_code(std::errc::no_space_on_device).message() +
+                    "); the file was left as it was")
           << what;
       CheckWhole(what, result);
       CheckRetry(what, result.Path);
@@ -205,9 +213,50 @@ TEST_P(SaveFaults, FullDiskDuringTheRewriteKeepsTheOldFile) {
   }
 }
 
+TEST_P(SaveFaults, KilledAtEachCallLeavesOldOrNewFile) {
+  Prepare();
+  platform::StartCounting();
+  ASSERT_TRUE(Save().Saved);
+  const int calls = platform::CallCount(TOperation::Any);
+  platform::ClearFaults();
+  // The new file has a hidden name from the first link to the first rename.
+  Prepare();
+  const int linked = test::IndexOfCall(TOperation::Link, 1, [&] { Save(); });
+  Prepare();
+  const int renamed = test::IndexOfCall(TOperation::Rename, 1, [&] { Save(); });
+  for (int nth = 1; nth <= calls; ++nth) {
+    const std::string what =
+        "killed at call " + std::to_string(nth) + " of " + std::to_string(calls);
+    Prepare();
+    ASSERT_TRUE(test::RunKilledAtCall(nth, [&] { Save(); })) << what;
+    auto files = FilesUnder(FFolder.Path() + "music");
+    std::string path;
+    for (auto it = files.begin(); it != files.end();) {
+      if (platform::FileNamePart(it->first).rfind(platform::kHiddenNamePrefix, 0) == 0) {
+        // Only between the two steps that put the complete new file in place.
+        EXPECT_TRUE(linked < nth && nth <= renamed) << what << ": " << it->first << " left";
+        EXPECT_TRUE(it->second == FNew) << what << ": incomplete " << it->first;
+        std::filesystem::remove(it->first);
+        it = files.erase(it);
+      } else {
+        path = it->first;
+        ++it;
+      }
+    }
+    ASSERT_EQ(files.size(), 1u) << what << ": stray or lost files";
+    const std::string& bytes = files.begin()->second;
+    EXPECT_TRUE((path == FOldPath && (bytes == FOld || bytes == FNew)) ||
+                (path == FNewPath && bytes == FNew))
+        << what << ": " << path << ", " << bytes.size() << " bytes";
+    EXPECT_EQ(ModeOf(path), GetParam().Mode) << what;
+    CheckRetry(what, path);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFaults,
                          testing::Values(TSaveCase{"RenameWritable", 0644, true},
                                          TSaveCase{"RenameReadOnly", 0444, true},
+                                         TSaveCase{"RenameSetgid", 02664, true},
                                          TSaveCase{"KeepName", 0640, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

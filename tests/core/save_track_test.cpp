@@ -4,9 +4,13 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "rewrite_checks.h"
 
 namespace sorrelwright {
 namespace {
@@ -26,6 +30,11 @@ std::string OldFile() {
   return test::Tag(3, test::Frame23("TIT2", test::Latin1Text("old title")) +
                           test::Frame23("TPE1", test::Latin1Text("old artist"))) +
          kAudio + test::Trailer(trailer);
+}
+
+// How the save words a refused permission where the folder may be written.
+std::string PermissionWords() {
+  return "permission denied (" + std::make_error_code(std::errc::permission_denied).message() + ")";
 }
 
 TSaveFields Fields(std::string track = "7") {
@@ -150,33 +159,177 @@ TEST_F(SaveTrackTest, TrackTextsAsSaved) {
   }
 }
 
-TEST_F(SaveTrackTest, FailingRenameIsReportedAndTheSaveGoesOn) {
+TEST_F(SaveTrackTest, FailingRenameIsReportedAndTheFileIsSavedUnderItsOldName) {
   WriteFileBytes(FFolder / "track07.mp3", OldFile());
-  platform::FailNthCall(platform::TOperation::Rename, 1, EACCES);
+  platform::FailCallsOnPaths(platform::TOperation::Rename, FFolder / "track07.mp3", EACCES);
   const TSaveResult result = Save("track07.mp3", Fields());
   platform::ClearFaults();
   EXPECT_EQ(result.Path, FFolder / "track07.mp3");
-  EXPECT_EQ(result.RenameError, std::make_error_code(std::errc::permission_denied).message());
+  EXPECT_EQ(result.RenameError,
+            "'" + FFolder / "track07.mp3" +
+                "' was not renamed to 'Kestrel - 07 - Low Tide.mp3': " + PermissionWords());
   EXPECT_EQ(RenameErrorMessage(result), "Could not rename the file\r\n" + result.RenameError);
   EXPECT_TRUE(result.Saved);
+  EXPECT_TRUE(result.WriteError.empty());
   EXPECT_EQ(Reread(FFolder / "track07.mp3").V2Tag.Comment, kSavedMarker);
-  EXPECT_FALSE(platform::FileExists(FFolder / "Kestrel - 07 - Low Tide.mp3"));
+  EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 1u);
 }
 
-TEST_F(SaveTrackTest, FailingRewriteIsNotSavedAndKeepsTheAudio) {
+TEST_F(SaveTrackTest, FailingRewriteKeepsTheFileWholeUnderItsOldName) {
   WriteFileBytes(FFolder / "track07.mp3", OldFile());
-  // The rename to the new name is the first rename; the rewrite's own one fails.
-  platform::FailNthCall(platform::TOperation::Rename, 2, EIO);
+  platform::FailNthCall(platform::TOperation::Rename, 1, EIO);  // the new file's put in place
   const TSaveResult result = Save("track07.mp3", Fields());
   platform::ClearFaults();
   EXPECT_FALSE(result.Saved);
-  EXPECT_EQ(result.Path, FFolder / "Kestrel - 07 - Low Tide.mp3");  // the rename stays done
-  EXPECT_EQ(result.WriteError, std::make_error_code(std::errc::io_error).message());
+  EXPECT_TRUE(result.RenameError.empty());
+  EXPECT_EQ(result.Path, FFolder / "track07.mp3");
+  EXPECT_EQ(result.WriteError, "'" + FFolder / "track07.mp3" +
+                                   "': " + std::make_error_code(std::errc::io_error).message() +
+                                   "; the file was left as it was");
   EXPECT_EQ(SaveErrorMessage(result), "Could not save IDv2 stuff to file\r\n" + result.WriteError);
-  const TMP3File left = Reread(result.Path);
-  EXPECT_EQ(left.V2Tag.Title, "old title");
-  EXPECT_FALSE(left.V1Tag.HasTag);  // the trailer cut stays cut
-  EXPECT_FALSE(platform::FileExists(result.Path + "~"));
+  // The trailer too: nothing is cut before the new file is in place.
+  const auto entries = test::EntriesIn(FFolder.Path());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(entries.begin()->second == OldFile());
+}
+
+TEST_F(SaveTrackTest, FailuresAreToldInPlainWordsNamingTheFile) {
+  const struct {
+    platform::TOperation Operation;
+    int ErrorNumber;
+    std::string Words;
+  } cases[] = {
+      {platform::TOperation::Lock, EWOULDBLOCK,
+       "another program holds the file (it keeps it locked)"},
+      {platform::TOperation::CreateUnnamed, EROFS, "the folder is on a read-only file system"},
+      {platform::TOperation::Write, ENOSPC,
+       "the disk is full (" + std::error_code(ENOSPC, std::generic_category()).message() + ")"},
+      {platform::TOperation::CopyData, EDQUOT,
+       "the disk is full (" + std::error_code(EDQUOT, std::generic_category()).message() + ")"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(FFolder / "track07.mp3", OldFile());
+    platform::FailNthCall(c.Operation, 1, c.ErrorNumber);
+    const TSaveResult result = Save("track07.mp3", Fields());
+    platform::ClearFaults();
+    EXPECT_FALSE(result.Saved) << c.Words;
+    EXPECT_EQ(result.WriteError,
+              "'" + FFolder / "track07.mp3" + "': " + c.Words + "; the file was left as it was");
+    EXPECT_EQ(ReadFileBytes(FFolder / "track07.mp3"), OldFile()) << c.Words;
+    EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 1u) << c.Words;
+  }
+}
+
+TEST_F(SaveTrackTest, ReadOnlyFolderIsToldAsSuch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  ASSERT_EQ(::chmod(FFolder.Path().c_str(), 0555), 0);
+  const TSaveResult result = Save("track07.mp3", Fields());
+  EXPECT_FALSE(result.Saved);
+  EXPECT_TRUE(result.RenameError.empty());  // not tried: the rewrite failed first
+  EXPECT_EQ(result.WriteError, "'" + FFolder / "track07.mp3" +
+                                   "': the folder is read-only for you (" +
+                                   std::make_error_code(std::errc::permission_denied).message() +
+                                   "); the file was left as it was");
+  EXPECT_EQ(ReadFileBytes(FFolder / "track07.mp3"), OldFile());
+}
+
+TEST_F(SaveTrackTest, FileWithATrailerOnlyGivesItsValuesToTheNewTag) {
+  test::TTrailerFields trailer;
+  trailer.Title = "v1 only";
+  WriteFileBytes(FFolder / "a.mp3", kAudio + test::Trailer(trailer));
+  const TSaveResult result = Save("a.mp3", Fields(), false);
+  ASSERT_TRUE(result.Saved) << result.WriteError;
+  EXPECT_EQ(ReadFileBytes(result.Path), FTrack.V2Tag.BuildTag() + kAudio);
+}
+
+TEST_F(SaveTrackTest, FileThatIsATrailerAloneIsRefusedWhole) {
+  // 128 bytes, all of them the trailer: without it there is nothing to put a tag in front of.
+  test::TTrailerFields trailer;
+  trailer.Title = "the only copy of this title";
+  const std::string bytes = test::Trailer(trailer);
+  WriteFileBytes(FFolder / "a.mp3", bytes);
+  const TSaveResult result = Save("a.mp3", Fields());
+  EXPECT_FALSE(result.Saved);
+  EXPECT_EQ(result.Path, FFolder / "a.mp3");
+  EXPECT_NE(result.WriteError.find("too short"), std::string::npos) << result.WriteError;
+  EXPECT_EQ(ReadFileBytes(FFolder / "a.mp3"), bytes);
+  EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 1u);
+}
+
+TEST_F(SaveTrackTest, FilesNamedLikeOldTemporariesAreLeftAlone) {
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  WriteFileBytes(FFolder / "track07.mp3~", "someone's backup");
+  ASSERT_EQ(::symlink("track07.mp3~", (FFolder / "Kestrel - 07 - Low Tide.mp3~").c_str()), 0);
+  const TSaveResult result = Save("track07.mp3", Fields());
+  ASSERT_TRUE(result.Saved) << result.WriteError;
+  EXPECT_EQ(result.Path, FFolder / "Kestrel - 07 - Low Tide.mp3");
+  EXPECT_EQ(ReadFileBytes(FFolder / "track07.mp3~"), "someone's backup");
+  EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 3u);
+}
+
+TEST_F(SaveTrackTest, SymbolicLinkIsRenamedAndKeepsPointingAtTheRewrittenFile) {
+  ASSERT_EQ(::mkdir((FFolder / "store").c_str(), 0755), 0);
+  WriteFileBytes(FFolder / "store/real.mp3", OldFile());
+  ASSERT_EQ(::symlink("store/real.mp3", (FFolder / "track07.mp3").c_str()), 0);
+  const TSaveResult result = Save("track07.mp3", Fields());
+  ASSERT_TRUE(result.Saved) << result.WriteError;
+  ASSERT_EQ(result.Path, FFolder / "Kestrel - 07 - Low Tide.mp3");
+  struct stat info {};
+  ASSERT_EQ(::lstat(result.Path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFileBytes(FFolder / "store/real.mp3"), FTrack.V2Tag.BuildTag() + kAudio);
+  EXPECT_EQ(test::EntriesIn(FFolder / "store").size(), 1u);
+}
+
+TEST_F(SaveTrackTest, NameTakenAtTheLastMomentGivesTheNextNumber) {
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  // The first rename puts the new file in place; just before the second, the rename to the
+  // pattern's name, another program takes that name.
+  platform::RunOnNthCall(platform::TOperation::Rename, 2, [&] {
+    WriteFileBytes(FFolder / "Kestrel - 07 - Low Tide.mp3", "another song");
+  });
+  const TSaveResult result = Save("track07.mp3", Fields());
+  platform::ClearFaults();
+  ASSERT_TRUE(result.Saved) << result.WriteError;
+  EXPECT_TRUE(result.RenameError.empty()) << result.RenameError;
+  EXPECT_EQ(result.Path, FFolder / "Kestrel - 07 - Low Tide (1).mp3");
+  EXPECT_EQ(ReadFileBytes(FFolder / "Kestrel - 07 - Low Tide.mp3"), "another song");
+  EXPECT_EQ(ReadFileBytes(result.Path), FTrack.V2Tag.BuildTag() + kAudio);
+  EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 2u);
+}
+
+TEST_F(SaveTrackTest, NameTakenByAFolderAtTheLastMomentIsReported) {
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  platform::RunOnNthCall(platform::TOperation::Rename, 2,
+                         [&] { ::mkdir((FFolder / "Kestrel - 07 - Low Tide.mp3").c_str(), 0755); });
+  const TSaveResult result = Save("track07.mp3", Fields());
+  platform::ClearFaults();
+  EXPECT_TRUE(result.Saved) << result.WriteError;
+  EXPECT_EQ(result.Path, FFolder / "track07.mp3");
+  EXPECT_NE(result.RenameError.find("'Kestrel - 07 - Low Tide.mp3'"), std::string::npos)
+      << result.RenameError;
+}
+
+TEST_F(SaveTrackTest, NameTooLongIsReportedBeforeTheFileIsTouched) {
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  // The rewrite fails too: the name was refused before it began, not after.
+  platform::FailNthCall(platform::TOperation::Sync, 1, EIO);
+  TSaveFields fields = Fields();
+  fields.Title = std::string(300, 't');  // 300 bytes and more for a name: no folder takes it
+  const TSaveResult result = Save("track07.mp3", fields);
+  platform::ClearFaults();
+  EXPECT_FALSE(result.Saved);
+  EXPECT_NE(result.RenameError.find("longer than the folder allows"), std::string::npos)
+      << result.RenameError;
+  EXPECT_EQ(ReadFileBytes(FFolder / "track07.mp3"), OldFile());
+  EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 1u);
+
+  // Without the failure the file is saved under its old name.
+  const TSaveResult saved = Save("track07.mp3", fields);
+  EXPECT_TRUE(saved.Saved);
+  EXPECT_FALSE(saved.RenameError.empty());
+  EXPECT_EQ(saved.Path, FFolder / "track07.mp3");
 }
 
 TEST_F(SaveTrackTest, FileWithoutTrailerKeepsItsAudio) {

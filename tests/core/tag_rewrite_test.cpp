@@ -8,7 +8,9 @@
 #include <string>
 
 #include "fixtures.h"
+#include "platform/faults.h"
 #include "platform/files.h"
+#include "rewrite_checks.h"
 #include "tags/id3v2.h"
 
 namespace sorrelwright {
@@ -44,13 +46,22 @@ class TagRewrite : public testing::Test {
  protected:
   // Writes `before` to a file, rewrites it with the sample tag and expects the tag followed by
   // `rest`.
+  // Rewrites the file at FPath and expects the tag followed by `rest`, among `entries` entries
+  // of the folder, the same as before.
+  void ExpectRewriteBeside(const std::string& rest, std::size_t entries) {
+    ASSERT_EQ(test::EntriesIn(FFolder.Path()).size(), entries);
+    std::error_code error;
+    ASSERT_TRUE(FTag.WriteTag(FPath, &error)) << error.message();
+    EXPECT_EQ(ReadFileBytes(FPath), FTag.BuildTag() + rest);
+    EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), entries);
+  }
   void ExpectRewrite(const std::string& before, const std::string& rest) {
     WriteFileBytes(FPath, before);
     std::error_code error;
     ASSERT_TRUE(FTag.WriteTag(FPath, &error)) << error.message();
     EXPECT_FALSE(error);
     EXPECT_EQ(ReadFileBytes(FPath), FTag.BuildTag() + rest);
-    EXPECT_NE(::access((FPath + "~").c_str(), F_OK), 0);
+    EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 1u);  // no temporary file left
   }
 
   test::TTempFolder FFolder;
@@ -125,7 +136,7 @@ TEST_F(TagRewrite, FileShorterThanTenBytesIsRefusedUnchanged) {
   EXPECT_FALSE(FTag.WriteTag(FPath, &error));
   EXPECT_TRUE(error);
   EXPECT_EQ(ReadFileBytes(FPath), "ID3\x03");
-  EXPECT_NE(::access((FPath + "~").c_str(), F_OK), 0);
+  EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 1u);
 }
 
 TEST_F(TagRewrite, MissingFileAndFolderAreRefused) {
@@ -148,20 +159,22 @@ TEST_F(TagRewrite, FieldsOfTheObjectStayAsTheyWere) {
   EXPECT_EQ(FTag.Title, "Song");
 }
 
-TEST_F(TagRewrite, ReadOnlyFileIsRewrittenAndKeepsItsBitsPlusOwnerWrite) {
-  WriteFileBytes(FPath, Audio(300));
-  ASSERT_EQ(::chmod(FPath.c_str(), 0444), 0);
-  ASSERT_TRUE(FTag.WriteTag(FPath));
-  EXPECT_EQ(StatOf(FPath).st_mode & 07777, 0644u);
-  EXPECT_EQ(ReadFileBytes(FPath), FTag.BuildTag() + Audio(300));
-}
-
-TEST_F(TagRewrite, PermissionBitsAreKept) {
-  for (mode_t mode : {0600u, 0640u, 0604u, 0755u, 0666u}) {
+TEST_F(TagRewrite, PermissionBitsAreKeptExactlyButSetuid) {
+  const std::pair<mode_t, mode_t> cases[] = {
+      {0600, 0600},   {0640, 0640},  {0604, 0604}, {0755, 0755},
+      {0666, 0666},   {0444, 0444},   // a read-only file stays read-only: the new file needs no
+                                      // write bit
+      {0400, 0400},                   // nor read by others
+      {02644, 02644},                 // setgid is kept
+      {01644, 01644}, {04755, 0755},  // a rewritten file is no program of its owner's
+  };
+  for (const auto& [before, after] : cases) {
+    ::unlink(FPath.c_str());
     WriteFileBytes(FPath, Audio(300));
-    ASSERT_EQ(::chmod(FPath.c_str(), mode), 0);
-    ASSERT_TRUE(FTag.WriteTag(FPath));
-    EXPECT_EQ(StatOf(FPath).st_mode & 07777, mode) << std::oct << mode;
+    ASSERT_EQ(::chmod(FPath.c_str(), before), 0);
+    ASSERT_TRUE(FTag.WriteTag(FPath)) << std::oct << before;
+    EXPECT_EQ(StatOf(FPath).st_mode & 07777, after) << std::oct << before;
+    EXPECT_EQ(ReadFileBytes(FPath), FTag.BuildTag() + Audio(300));
   }
 }
 
@@ -186,8 +199,8 @@ TEST_F(TagRewrite, SymbolicLinkIsRewrittenAtItsTargetAndSurvives) {
   EXPECT_TRUE(S_ISLNK(StatOf(FFolder / "second.mp3", false).st_mode));
   EXPECT_TRUE(S_ISLNK(StatOf(FFolder / "links/first.mp3", false).st_mode));
   EXPECT_EQ(ReadFileBytes(target), FTag.BuildTag() + Audio(800));
-  EXPECT_NE(::access((target + "~").c_str(), F_OK), 0);
-  EXPECT_NE(::access((FFolder / "second.mp3~").c_str(), F_OK), 0);
+  EXPECT_EQ(test::EntriesIn(FFolder / "real").size(), 1u);
+  EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 3u);  // real, links and the second link
 }
 
 TEST_F(TagRewrite, DanglingLinkIsRefused) {
@@ -198,14 +211,35 @@ TEST_F(TagRewrite, DanglingLinkIsRefused) {
   EXPECT_TRUE(S_ISLNK(StatOf(FPath, false).st_mode));
 }
 
-TEST_F(TagRewrite, ExistingTemporaryNameIsLeftAloneAndTheRewriteRefused) {
+TEST_F(TagRewrite, FilesNamedLikeATemporaryAreNobodysBusinessButTheirOwners) {
   WriteFileBytes(FPath, Audio(300));
-  WriteFileBytes(FPath + "~", "someone's backup");
-  std::error_code error;
-  EXPECT_FALSE(FTag.WriteTag(FPath, &error));
-  EXPECT_EQ(error, std::errc::file_exists);
-  EXPECT_EQ(ReadFileBytes(FPath), Audio(300));
-  EXPECT_EQ(ReadFileBytes(FPath + "~"), "someone's backup");
+  WriteFileBytes(FFolder / "backup", "someone's backup");
+  WriteFileBytes(FPath + "~", "someone's other backup");
+  ASSERT_EQ(::symlink((FFolder / "backup").c_str(), (FFolder / "track.mp3.tmp").c_str()), 0);
+  ASSERT_EQ(::symlink("backup", (FFolder / ".track.mp3.swp").c_str()), 0);
+  ExpectRewriteBeside(Audio(300), 5);
+  EXPECT_EQ(ReadFileBytes(FPath + "~"), "someone's other backup");
+  EXPECT_EQ(ReadFileBytes(FFolder / "backup"), "someone's backup");
+  EXPECT_TRUE(S_ISLNK(StatOf(FFolder / "track.mp3.tmp", false).st_mode));
+}
+
+TEST_F(TagRewrite, HardLinkedCopyKeepsTheOldContents) {
+  const std::string old = Tag(3, Frame23("TIT2", Latin1Text("Old"))) + Audio(900);
+  WriteFileBytes(FPath, old);
+  ASSERT_EQ(::link(FPath.c_str(), (FFolder / "snapshot.mp3").c_str()), 0);
+  ExpectRewriteBeside(Audio(900), 2);
+  EXPECT_EQ(ReadFileBytes(FFolder / "snapshot.mp3"), old);
+  EXPECT_EQ(StatOf(FFolder / "snapshot.mp3").st_nlink, 1u);
+}
+
+TEST_F(TagRewrite, LeftoverOfAnEarlierRunNeverBlocksARewrite) {
+  WriteFileBytes(FPath, Audio(300));
+  // What a kill leaves on a file system without unnamed files: a hidden file of ours.
+  WriteFileBytes(FFolder / ".sorrelwright-0123456789abcdef.tmp", "half a file");
+  platform::FailCallsOnPaths(platform::TOperation::CreateUnnamed, "/", EOPNOTSUPP);
+  ExpectRewriteBeside(Audio(300), 2);
+  platform::ClearFaults();
+  EXPECT_EQ(ReadFileBytes(FFolder / ".sorrelwright-0123456789abcdef.tmp"), "half a file");
 }
 
 TEST_F(TagRewrite, FileLockedElsewhereIsLeftUnchanged) {
@@ -217,7 +251,7 @@ TEST_F(TagRewrite, FileLockedElsewhereIsLeftUnchanged) {
   EXPECT_FALSE(FTag.WriteTag(FPath, &error));
   EXPECT_EQ(error, std::errc::operation_would_block);
   EXPECT_EQ(ReadFileBytes(FPath), Audio(300));
-  EXPECT_NE(::access((FPath + "~").c_str(), F_OK), 0);
+  EXPECT_EQ(test::EntriesIn(FFolder.Path()).size(), 1u);
 }
 
 TEST_F(TagRewrite, UnwritableFolderLeavesTheFileUnchanged) {

@@ -83,11 +83,15 @@ class SaveTest : public QObject {
         H->Add("track07.mp3", TTagFields{.Artist = "Kestrel", .Title = "Low Tide"});
     const std::string other = H->Add("z.mp3", TTagFields{.Artist = "Z", .Title = "Z"});
     H->ShowFiles({path, other});
-    platform::FailNthCall(platform::TOperation::Rename, 1, EACCES);
+    platform::FailCallsOnPaths(platform::TOperation::Rename, path, EACCES);  // the file's rename
     H->Window->btnSaveClick();
     const QString reason =
         QString::fromStdString(std::make_error_code(std::errc::permission_denied).message());
-    QCOMPARE(H->Prompts.Texts(TKind::Error), QStringList{"Could not rename the file\r\n" + reason});
+    const QStringList errors = H->Prompts.Texts(TKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors[0].startsWith("Could not rename the file\r\n'" + QString::fromStdString(path) +
+                                 "' was not renamed to "));
+    QVERIFY(errors[0].endsWith(reason + ")"));
     QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
     QCOMPARE(H->Window->ListModel().Count(), 1);
   }

@@ -1,0 +1,159 @@
+#include "platform/rewrite.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/new_file.h"
+#include "platform/paths.h"
+
+namespace sorrelwright::platform {
+
+namespace {
+
+class TRewriteCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "rewrite"; }
+  std::string message(int value) const override {
+    switch (static_cast<TRewriteError>(value)) {
+      case TRewriteError::FileChanged:
+        return "the file changed while it was being saved";
+      case TRewriteError::FileReplaced:
+        return "another program moved or replaced the file while it was being saved";
+      case TRewriteError::TooShort:
+        return "the file is too short to hold a tag";
+    }
+    return "unknown rewrite error";
+  }
+};
+
+bool SameFile(const TFileStatus& a, const TFileStatus& b) {
+  return a.Device == b.Device && a.Inode == b.Inode;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Size, modification and change time: what any write to the file, or change of its metadata,
+// moves.
+bool SameState(const TFileStatus& a, const TFileStatus& b) {
+  return a.Size == b.Size && SameTime(a.Modified, b.Modified) && SameTime(a.Changed, b.Changed);
+}
+
+// Attributes the file's own user cannot do without: a failure to keep one fails the rewrite.
+// Others (security.*, trusted.*) belong to the system, which may refuse to copy them.
+bool MustKeep(const std::string& name) {
+  return name.rfind("user.", 0) == 0 || name.rfind("system.posix_acl_", 0) == 0;
+}
+
+bool RefusedBySystem(std::error_code error) {
+  return error == std::errc::operation_not_permitted || error == std::errc::permission_denied ||
+         error == std::errc::operation_not_supported;
+}
+
+// The old file's extended attributes on the new one, and none besides (a folder's default ACL
+// gives a new file one of its own).
+std::error_code KeepAttributes(const TFile& old, const TFile& fresh) {
+  std::vector<std::string> names;
+  if (auto error = ListAttributes(old, names)) return error;
+  for (const std::string& name : names) {
+    std::string value;
+    if (auto error = GetAttribute(old, name, value)) {
+      if (error == std::errc::no_message_available) continue;  // removed meanwhile (ENODATA)
+      return error;
+    }
+    const auto error = SetAttribute(fresh, name, value);
+    if (error && (MustKeep(name) || !RefusedBySystem(error))) return error;
+  }
+  std::vector<std::string> own;
+  if (auto error = ListAttributes(fresh, own)) return error;
+  for (const std::string& name : own) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    const auto error = RemoveAttribute(fresh, name);
+    if (error && (MustKeep(name) || !RefusedBySystem(error))) return error;
+  }
+  return {};
+}
+
+// Owner and group where allowed (an ordinary user may still keep the group), the attributes,
+// then the permission bits: after the owner, whose change clears setgid, and after the ACL,
+// which sets the group bits. Setuid is dropped: a rewritten file is no program of its owner's.
+std::error_code KeepMetadata(const TFile& old, const TFileStatus& status, const TFile& fresh) {
+  auto error = SetOwner(fresh, status.Owner, status.Group);
+  if (error == std::errc::operation_not_permitted) {
+    error = SetOwner(fresh, static_cast<uid_t>(-1), status.Group);
+  }
+  if (error && error != std::errc::operation_not_permitted) return error;
+  if (auto attributesError = KeepAttributes(old, fresh)) return attributesError;
+  return SetMode(fresh, status.Mode & 07777 & ~static_cast<mode_t>(S_ISUID));
+}
+
+// The old file is as it was when the rewrite began, and the path still names it.
+std::error_code CheckUnchanged(const TFile& old, const TFileStatus& before,
+                               const std::string& path) {
+  TFileStatus now;
+  if (auto error = StatusOf(old, now)) return error;
+  if (!SameState(before, now)) return TRewriteError::FileChanged;
+  const auto error = StatusOf(path, now);
+  if (error == std::errc::no_such_file_or_directory) return TRewriteError::FileReplaced;
+  if (error) return error;
+  if (!SameFile(before, now)) return TRewriteError::FileReplaced;
+  return {};
+}
+
+// Makes the new file in the folder of `path` and puts it in place; the old file is open and
+// locked.
+std::error_code Rebuild(const std::string& path, const TFile& old, const TFileStatus& before,
+                        const TRewritePlanner& planner, TFile* held) {
+  TRewritePlan plan;
+  if (auto error = planner(old, before.Size, plan)) return error;
+  TNewFile fresh;
+  if (auto error = fresh.Create(FolderPart(path), S_IRUSR | S_IWUSR)) return error;
+  if (auto error = LockExclusive(fresh.File())) return error;
+  if (auto error = KeepMetadata(old, before, fresh.File())) return error;
+  if (auto error = WriteAll(fresh.File(), plan.Head.data(), plan.Head.size())) return error;
+  if (auto error = CopyData(old, plan.KeepFrom, plan.KeepTo - plan.KeepFrom, fresh.File())) {
+    // A file cut short meanwhile reads short: say what happened rather than how it showed.
+    TFileStatus now;
+    if (!StatusOf(old, now) && !SameState(before, now)) return TRewriteError::FileChanged;
+    return error;
+  }
+  // Nothing can replace a file only if it is unchanged: the last look is as late as can be, and
+  // a write that falls between it and the rename is lost with the old file.
+  if (auto error = fresh.ReplaceAt(path, [&] { return CheckUnchanged(old, before, path); })) {
+    return error;
+  }
+  if (held != nullptr) *held = fresh.TakeFile();
+  return {};
+}
+
+}  // namespace
+
+const std::error_category& RewriteCategory() {
+  static const TRewriteCategory category;
+  return category;
+}
+
+std::error_code make_error_code(TRewriteError error) {
+  return {static_cast<int>(error), RewriteCategory()};
+}
+
+std::error_code RewriteFile(const std::string& path, const TRewritePlanner& planner, TFile* held) {
+  std::string file;
+  if (auto error = ResolveLinks(path, file)) return error;
+  TFileStatus atPath;
+  if (auto error = StatusOf(file, atPath)) return error;
+  if (S_ISDIR(atPath.Mode)) return std::make_error_code(std::errc::is_a_directory);
+  if (!S_ISREG(atPath.Mode)) return std::make_error_code(std::errc::invalid_argument);
+  TFile old;
+  if (auto error = OpenExclusive(file, old)) return error;
+  TFileStatus before;
+  if (auto error = StatusOf(old, before)) return error;
+  // Another rewrite may have put a new file at the path between the look and the lock.
+  if (!SameFile(before, atPath)) return TRewriteError::FileReplaced;
+  return Rebuild(file, old, before, planner, held);
+}
+
+}  // namespace sorrelwright::platform
