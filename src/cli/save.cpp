@@ -13,21 +13,26 @@ namespace sorrelwright::cli {
 
 extern const char* const kSaveHelp =
     "usage: sorrelwright-cli save FILE --artist A --title T [--album B] [--track N]\n"
-    "       [--year Y] [--genre G] [--pattern P] [--no-rename] [--format text|json]\n"
+    "       [--year Y] [--genre G] [--pattern P] [--no-rename] [--keep-pictures]\n"
+    "       [--format text|json]\n"
     "\n"
     "Rewrites FILE with a fresh ID3v2.3 tag of the given values and without its\n"
     "ID3v1 trailer (a new file takes its place whole, or nothing changes), then\n"
     "renames it after the naming pattern (default '%1 - %3 - %0': %0 title,\n"
     "%1 artist, %2 album, %3 track in two digits; a taken name gets ' (n)'; no file\n"
     "is ever replaced). A FILE that begins with a dash follows '--'. Option values\n"
-    "must be valid UTF-8.\n"
+    "must be valid UTF-8. Other frames of the old tag (pictures, lyrics, ...) and\n"
+    "APEv2 and Lyrics3v2 tags behind the audio are dropped and named on stderr.\n"
+    "The save is recorded in the undo journal first ('sorrelwright-cli undo').\n"
     "\n"
-    "  --no-rename    keep the file's name\n"
+    "  --no-rename      keep the file's name\n"
+    "  --keep-pictures  carry the old tag's pictures (cover art) into the new one\n"
     "  --format text  print the path of the file afterwards (the default)\n"
     "  --format json  print one JSON object: file (FILE as given), path (the\n"
-    "                 file afterwards), renamed, saved (the tag was written) and\n"
-    "                 errors (a list of texts); a path that is no valid UTF-8 has\n"
-    "                 its bytes in hexadecimal in file_hex or path_hex as well\n"
+    "                 file afterwards), renamed, saved (the tag was written),\n"
+    "                 dropped (what the save dropped, a text each) and errors\n"
+    "                 (a list of texts); a path that is no valid UTF-8 has its\n"
+    "                 bytes in hexadecimal in file_hex or path_hex as well\n"
     "\n"
     "Failures are also reported on stderr.\n"
     "exit status: 0 renamed as asked and saved, 1 no such file, or the rewrite\n"
@@ -42,8 +47,10 @@ std::string OneLine(const std::string& message) {
 }
 
 void PrintResult(TFormat format, const std::string& file, const std::string& path, bool saved,
-                 const std::vector<std::string>& errors) {
+                 const std::vector<std::string>& errors,
+                 const std::vector<std::string>& dropped = {}) {
   for (const std::string& error : errors) PrintError("save", error);
+  for (const std::string& item : dropped) PrintError("save", "dropped " + item);
   std::string out = path;
   if (format == TFormat::Json) {
     out = TJsonObject()
@@ -51,6 +58,7 @@ void PrintResult(TFormat format, const std::string& file, const std::string& pat
               .Path("path", path)
               .Field("renamed", path != file)
               .Field("saved", saved)
+              .Field("dropped", dropped)
               .Field("errors", errors)
               .Text();
   }
@@ -63,7 +71,7 @@ void PrintResult(TFormat format, const std::string& file, const std::string& pat
 int RunSave(const TArguments& arguments) {
   TOptions options = ReadOptions(
       arguments, {"artist", "title", "album", "track", "year", "genre", "pattern", "format"},
-      {"no-rename"});
+      {"no-rename", "keep-pictures"});
   const TFormat format = ReadFormat(options, "text");
   std::string usageError = options.Error;
   if (usageError.empty() && options.Operands.size() != 1) usageError = "needs exactly one FILE";
@@ -76,6 +84,9 @@ int RunSave(const TArguments& arguments) {
   request.Path = options.Operands.front();
   request.NamingPattern = options.Value("pattern", kDefaultNamingFormat);
   request.Rename = !options.Has("no-rename");
+  request.KeepPictures = options.Has("keep-pictures");
+  const TJournal journal = TJournal::ForUser();
+  request.Journal = &journal;
   request.Fields = {.Title = options.Value("title"),
                     .Artist = options.Value("artist"),
                     .Album = options.Value("album"),
@@ -97,7 +108,7 @@ int RunSave(const TArguments& arguments) {
   std::vector<std::string> errors;
   if (!result.RenameError.empty()) errors.push_back(OneLine(RenameErrorMessage(result)));
   if (!result.Saved) errors.push_back(OneLine(SaveErrorMessage(result)));
-  PrintResult(format, request.Path, result.Path, result.Saved, errors);
+  PrintResult(format, request.Path, result.Path, result.Saved, errors, result.Dropped);
   return errors.empty() ? 0 : 1;
 }
 

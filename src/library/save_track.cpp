@@ -1,9 +1,12 @@
 #include "library/save_track.h"
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/rewrite.h"
+#include "tags/tag_contents.h"
 #include "text/text.h"
 
 namespace sorrelwright {
@@ -99,6 +102,94 @@ void RenameTo(std::string target, const TSaveRequest& request, TSaveResult& resu
   }
 }
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec;
+}
+
+std::error_code ReadBytes(const platform::TFile& file, std::int64_t from, std::int64_t to,
+                          std::string& bytes) {
+  bytes.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from)), '\0');
+  std::size_t got = 0;
+  if (auto error = platform::ReadAt(file, from, bytes.data(), bytes.size(), got)) return error;
+  if (got != bytes.size()) return platform::TRewriteError::FileChanged;
+  return {};
+}
+
+// Where the pictures' bytes lie in the old tag: the journal stores them apart, once each.
+std::vector<std::size_t> PictureCuts(const std::string& head, const TTagContents& contents) {
+  std::vector<std::size_t> cuts;
+  for (const TPicture& picture : contents.Pictures) {
+    const std::size_t at = picture.Data.empty() ? std::string::npos : head.find(picture.Data);
+    if (at == std::string::npos) continue;
+    cuts.push_back(at);
+    cuts.push_back(at + picture.Data.size());
+  }
+  return cuts;
+}
+
+// Records in the journal the bytes the rewrite removes: the old tag before the audio and the old
+// tags after it.
+std::error_code RecordRemoved(const TJournal& journal, const platform::TFile& old,
+                              std::int64_t size, const platform::TRewritePlan& plan,
+                              const TTagContents& contents, TJournalRun& run) {
+  TJournalEntry& entry = run.Entries.front();
+  std::string head, tail;
+  if (auto error = ReadBytes(old, 0, plan.KeepFrom, head)) return error;
+  if (auto error = ReadBytes(old, plan.KeepTo, size, tail)) return error;
+  if (auto error =
+          journal.StoreBlob(head, PictureCuts(head, contents), entry.HeadBlob, run.BlobBytes))
+    return error;
+  if (auto error = journal.StoreBlob(tail, {}, entry.TailBlob, run.BlobBytes)) return error;
+  platform::TFileStatus status;
+  if (auto error = platform::StatusOf(old, status)) return error;
+  entry.ModifiedBeforeNs = Nanoseconds(status.Modified);
+  entry.HeadSizeAfter = static_cast<std::int64_t>(plan.Head.size());
+  entry.TailSizeAfter = static_cast<std::int64_t>(plan.Tail.size());
+  return {};
+}
+
+std::string PictureFrames(const TTagContents& contents) {
+  std::string frames;
+  for (const TPicture& picture : contents.Pictures) frames += BuildPictureFrame(picture);
+  return frames;
+}
+
+// Rewrites the file with the new tag: with the old pictures when asked, recording what it drops
+// in the result and, when there is a journal, how to undo it.
+bool RewriteForSave(const TSaveRequest& request, const TID3v2& tag, const std::string& toPath,
+                    TSaveResult& result, platform::TFile& held, std::error_code& failure) {
+  TJournalRun run;
+  run.Time = static_cast<std::int64_t>(std::time(nullptr));
+  run.Kind = "save";
+  run.Entries.resize(1);
+  run.Entries.front().Action = TJournalAction::Rewrite;
+  run.Entries.front().FromPath = request.Path;
+  run.Entries.front().ToPath = toPath;
+  TTagRewriteOptions options;
+  options.Planned = [&](const platform::TFile& old, std::int64_t size,
+                        platform::TRewritePlan& plan) -> std::error_code {
+    TTagContents contents;
+    if (auto error = ReadTagContents(old, size, request.KeepPictures, contents)) return error;
+    if (request.KeepPictures && !contents.Pictures.empty()) {
+      plan.Head = tag.BuildTag(PictureFrames(contents));
+      if (plan.Head.size() - 10 > kMaxTagBody)
+        return std::make_error_code(std::errc::value_too_large);
+    }
+    result.Dropped = LossDetails(contents, request.KeepPictures);
+    if (request.Journal == nullptr || !request.Journal->Enabled()) return {};
+    return RecordRemoved(*request.Journal, old, size, plan, contents, run);
+  };
+  if (request.Journal != nullptr && request.Journal->Enabled()) {
+    options.BeforePlace = [&](const platform::TFile& fresh) -> std::error_code {
+      if (auto error = FingerprintOf(fresh, run.Entries.front().After)) return error;
+      return request.Journal->Append(run);
+    };
+  }
+  const bool saved = tag.WriteTagWithoutTrailer(result.Path, &failure, &held, &options);
+  if (!saved) result.Dropped.clear();
+  return saved;
+}
+
 }  // namespace
 
 TNamingFields NamingFieldsOf(const TSaveFields& fields) {
@@ -122,7 +213,8 @@ TSaveResult SaveTrack(const TSaveRequest& request, TMP3File& track) {
   // the same time fails cleanly instead of working on a file being renamed.
   platform::TFile held;
   std::error_code writeError;
-  result.Saved = track.V2Tag.WriteTagWithoutTrailer(result.Path, &writeError, &held);
+  result.Saved = RewriteForSave(request, track.V2Tag, target.empty() ? result.Path : target, result,
+                                held, writeError);
   if (!result.Saved) {
     result.WriteError = SaveFailure(result.Path, writeError);
     return result;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "library/journal.h"
 #include "library/naming.h"
 #include "library/track.h"
 
@@ -26,6 +28,10 @@ struct TSaveRequest {
   std::string Path;           // the file to save
   std::string NamingPattern;  // see naming.h
   bool Rename = true;         // give the file the name the pattern builds
+  bool KeepPictures = false;  // carry the old tag's pictures into the new one
+  // Where the save records how to undo it before the new file takes the old one's place; none
+  // when null.
+  const TJournal* Journal = nullptr;
   TSaveFields Fields;
 };
 
@@ -35,6 +41,8 @@ struct TSaveResult {
   std::string RenameError;  // why the file was not renamed (naming it); it was saved regardless
   std::string WriteError;   // why the rewrite failed (naming the file); empty when it was written
   bool Saved = false;       // the file was rewritten with the new tag
+  // What the rewrite dropped of the old file beyond the fields, a line for each (LossDetails).
+  std::vector<std::string> Dropped;
 };
 
 // The naming fields the pattern of a save reads.

@@ -106,7 +106,8 @@ std::error_code CheckUnchanged(const TFile& old, const TFileStatus& before,
 // Makes the new file in the folder of `path` and puts it in place; the old file is open and
 // locked.
 std::error_code Rebuild(const std::string& path, const TFile& old, const TFileStatus& before,
-                        const TRewritePlanner& planner, TFile* held) {
+                        const TRewritePlanner& planner, TFile* held,
+                        const TBeforePlace& beforePlace) {
   TRewritePlan plan;
   if (auto error = planner(old, before.Size, plan)) return error;
   TNewFile fresh;
@@ -119,6 +120,10 @@ std::error_code Rebuild(const std::string& path, const TFile& old, const TFileSt
     TFileStatus now;
     if (!StatusOf(old, now) && !SameState(before, now)) return TRewriteError::FileChanged;
     return error;
+  }
+  if (auto error = WriteAll(fresh.File(), plan.Tail.data(), plan.Tail.size())) return error;
+  if (beforePlace) {
+    if (auto error = beforePlace(fresh.File())) return error;
   }
   // Nothing can replace a file only if it is unchanged: the last look is as late as can be, and
   // a write that falls between it and the rename is lost with the old file.
@@ -140,7 +145,8 @@ std::error_code make_error_code(TRewriteError error) {
   return {static_cast<int>(error), RewriteCategory()};
 }
 
-std::error_code RewriteFile(const std::string& path, const TRewritePlanner& planner, TFile* held) {
+std::error_code RewriteFile(const std::string& path, const TRewritePlanner& planner, TFile* held,
+                            const TBeforePlace& beforePlace) {
   std::string file;
   if (auto error = ResolveLinks(path, file)) return error;
   TFileStatus atPath;
@@ -153,7 +159,7 @@ std::error_code RewriteFile(const std::string& path, const TRewritePlanner& plan
   if (auto error = StatusOf(old, before)) return error;
   // Another rewrite may have put a new file at the path between the look and the lock.
   if (!SameFile(before, atPath)) return TRewriteError::FileReplaced;
-  return Rebuild(file, old, before, planner, held);
+  return Rebuild(file, old, before, planner, held, beforePlace);
 }
 
 }  // namespace sorrelwright::platform

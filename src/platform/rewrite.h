@@ -27,11 +27,15 @@ struct TRewritePlan {
   std::string Head;           // the new file's first bytes
   std::int64_t KeepFrom = 0;  // then the old file's bytes from this offset
   std::int64_t KeepTo = 0;    // up to this one
+  std::string Tail;           // then these bytes
 };
 
 // Decides what the new file holds from the old file (open, locked, and `size` bytes long).
 using TRewritePlanner =
     std::function<std::error_code(const TFile& old, std::int64_t size, TRewritePlan& plan)>;
+// Looks at the complete new file just before it takes the old one's place; a failure stops the
+// rewrite with nothing replaced.
+using TBeforePlace = std::function<std::error_code(const TFile& fresh)>;
 
 // Rewrites the file at `path` as `planner` says. A symbolic link is followed: the file it names
 // is rewritten and the link stays. The old file is locked (flock) for the whole rewrite, and a
@@ -39,9 +43,10 @@ using TRewritePlanner =
 // (but setuid), the owner and group where the system allows, and the extended attributes
 // (ACLs among them). When the old file changes meanwhile, or the path comes to name another
 // file, nothing is replaced. `held`, when given, receives the new file still locked, so that
-// another rewrite cannot take it before the caller is done with it.
+// another rewrite cannot take it before the caller is done with it. `beforePlace`, when given,
+// runs on the complete new file just before it is put in place.
 std::error_code RewriteFile(const std::string& path, const TRewritePlanner& planner,
-                            TFile* held = nullptr);
+                            TFile* held = nullptr, const TBeforePlace& beforePlace = {});
 
 }  // namespace sorrelwright::platform
 

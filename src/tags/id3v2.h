@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "platform/file_reader.h"
+#include "platform/rewrite.h"
 
 namespace sorrelwright {
 
@@ -18,7 +20,15 @@ inline constexpr std::string_view kSavedMarker = "Sorrelwright";
 
 // The seven frames read and written, in the order of TagInfo::Values.
 extern const std::array<std::string_view, 7> FrameIDs;
-enum TFrameSlot { kTitleSlot, kArtistSlot, kAlbumSlot, kTrackSlot, kYearSlot, kGenreSlot, kCommentSlot };
+enum TFrameSlot {
+  kTitleSlot,
+  kArtistSlot,
+  kAlbumSlot,
+  kTrackSlot,
+  kYearSlot,
+  kGenreSlot,
+  kCommentSlot
+};
 
 struct TagInfo {
   std::array<unsigned char, 10> Header{};
@@ -26,6 +36,14 @@ struct TagInfo {
   // Reader: the raw data of each frame (its first 250 bytes, zero-padded), encoding byte first.
   // Writer: the UTF-8 text of each frame's value.
   std::array<std::string, 7> Values;
+};
+
+// More of a rewrite than the new tag: a look at the plan while the old file is open (to add to
+// the new tag, or to record what the rewrite drops), and one at the complete new file just
+// before it takes the old one's place. A failure of either stops the rewrite.
+struct TTagRewriteOptions {
+  platform::TRewritePlanner Planned;
+  platform::TBeforePlace BeforePlace;
 };
 
 class TID3v2 {
@@ -46,20 +64,24 @@ class TID3v2 {
   void SetGenre(std::string_view value);
   void SetComment(std::string_view value);
   // Rewrites the file with a fresh version 2.3 tag built from the fields, in front of what
-  // followed its old tag; the fields stay as they are. The file is replaced whole or not at all (see
-  // platform::RewriteFile); `error`, when given, receives the cause.
+  // followed its old tag; the fields stay as they are. The file is replaced whole or not at all
+  // (see platform::RewriteFile); `error`, when given, receives the cause.
   bool WriteTag(const std::string& path, std::error_code* error = nullptr) const;
   // The same, leaving an ID3v1 trailer at the end of the file out of the new file: a save's one
   // rewrite. `held`, when given, receives the new file, still locked.
   bool WriteTagWithoutTrailer(const std::string& path, std::error_code* error = nullptr,
-                              platform::TFile* held = nullptr) const;
+                              platform::TFile* held = nullptr,
+                              const TTagRewriteOptions* options = nullptr) const;
   // The tag WriteTag writes, header included.
   std::string BuildTag() const;
+  // The same with more whole frames (such as pictures) after the fields' frames.
+  std::string BuildTag(std::string_view moreFrames) const;
 
   bool HasTag = false;
   std::uint8_t Version = 0;
-  std::int32_t TagSize = 0;  // whole tag, header included; 0 without a tag or when it claims too much
-  std::string Title;          // texts are UTF-8
+  std::int32_t TagSize =
+      0;              // whole tag, header included; 0 without a tag or when it claims too much
+  std::string Title;  // texts are UTF-8
   std::string Artist;
   std::string Album;
   std::uint8_t Track = 0;
@@ -70,7 +92,8 @@ class TID3v2 {
 
 bool ProbeHeader(const platform::TFileReader& file, TagInfo& info);
 bool ProbeHeader(const std::string& path, TagInfo& info);
-// Size of the whole tag from the header's full-value size bytes plus 10; 0 when it exceeds the file.
+// Size of the whole tag from the header's full-value size bytes plus 10; 0 when it exceeds the
+// file.
 std::int32_t TagSizeOf(const TagInfo& info);
 std::uint32_t BigEndian32(std::uint32_t value);
 // Walks the frames of the tag and fills info.Values with their raw data.
@@ -83,16 +106,25 @@ std::string DecodeTextFrame(std::string_view data);
 // Decodes a comment frame's raw data to its description, a zero byte and its text, untrimmed.
 std::string DecodeCommentFrame(std::string_view data);
 
+// How many bytes at the start of the open file belong to its old tag, for a file that ends at
+// `end`: the tag's size, plus the footer of a version 2.4 tag that has one; 0 without a tag.
+// A file shorter than a tag header is refused (platform::TRewriteError::TooShort).
+std::error_code OldTagSize(const platform::TFile& file, std::int64_t end, std::int64_t& skip);
+// The largest tag body the header's four 7-bit size bytes hold.
+inline constexpr std::size_t kMaxTagBody = (std::size_t{1} << 28) - 1;
+
 // Fills the 10 header bytes for the values in info (UTF-8 texts, encoded as WriteTag does).
 void BuildHeader(TagInfo& info);
 // Puts `tag` in front of what follows the file's old ID3v2 tag, in a new file that takes the old
 // one's place (platform::RewriteFile).
 bool ReplaceTag(const std::string& path, std::string_view tag, std::error_code* error = nullptr);
-// What becomes of an ID3v1 trailer at the end of the file when its tag is replaced.
+// What becomes of the old tags at the end of the file when its ID3v2 tag is replaced: kept, or
+// dropped with everything after the audio (the ID3v1 trailer, APEv2 and Lyrics3v2 tags).
 enum class TTrailerRule { Keep, Drop };
 // ReplaceTag with the choice of the trailer; `held`, when given, receives the new file, still
 // locked.
 std::error_code ReplaceTag(const std::string& path, std::string_view tag, TTrailerRule trailer,
-                           platform::TFile* held = nullptr);
+                           platform::TFile* held = nullptr,
+                           const TTagRewriteOptions* options = nullptr);
 
 }  // namespace sorrelwright

@@ -6,6 +6,7 @@
 #include "platform/rewrite.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2.h"
+#include "tags/tag_contents.h"
 #include "text/codecs.h"
 #include "text/text.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr std::size_t kHeaderSize = 10;
 constexpr std::size_t kFrameHeaderSize = 10;
 constexpr std::int64_t kFooterSize = 10;
-// The header's four 7-bit size bytes hold at most this.
-constexpr std::size_t kMaxTagBody = (std::size_t{1} << 28) - 1;
 
 // A frame's data: the encoding byte, then the value. Text that fits single bytes is written as
 // Latin-1 (encoding 0); anything else as UTF-16LE with its mark (encoding 1), so nothing typed
@@ -76,7 +75,9 @@ void BuildHeader(TagInfo& info) {
   }
 }
 
-std::string TID3v2::BuildTag() const {
+std::string TID3v2::BuildTag() const { return BuildTag({}); }
+
+std::string TID3v2::BuildTag(std::string_view moreFrames) const {
   TagInfo info = InfoFor(*this);
   BuildHeader(info);
   std::string tag(info.Header.begin(), info.Header.end());
@@ -88,26 +89,31 @@ std::string TID3v2::BuildTag() const {
     tag += std::string(2, '\0');
     tag += data;
   }
+  if (moreFrames.empty()) return tag;
+  tag += moreFrames;
+  const std::size_t size = tag.size() - kHeaderSize;
+  for (int i = 0; i < 4; ++i) tag[9 - i] = static_cast<char>((size >> (7 * i)) & 0x7F);
   return tag;
 }
 
 namespace {
 
 bool WriteWith(const TID3v2& fields, const std::string& path, TTrailerRule trailer,
-               std::error_code* error, platform::TFile* held) {
+               std::error_code* error, platform::TFile* held, const TTagRewriteOptions* options) {
   const std::string tag = fields.BuildTag();
   std::error_code failure;
   if (tag.size() - kHeaderSize > kMaxTagBody) {
     failure = Failure(std::errc::value_too_large);
   } else {
-    failure = ReplaceTag(path, tag, trailer, held);
+    failure = ReplaceTag(path, tag, trailer, held, options);
   }
   if (error) *error = failure;
   return !failure;
 }
 
-// How many bytes at the start of the open file belong to its old tag, for a file that ends at
-// `end`: TagSizeOf, plus the footer of a version 2.4 tag that has one. 0 without a tag.
+
+}  // namespace
+
 std::error_code OldTagSize(const platform::TFile& file, std::int64_t end, std::int64_t& skip) {
   TagInfo info;
   std::size_t got = 0;
@@ -127,29 +133,32 @@ std::error_code OldTagSize(const platform::TFile& file, std::int64_t end, std::i
   return {};
 }
 
-}  // namespace
-
 bool TID3v2::WriteTag(const std::string& path, std::error_code* error) const {
-  return WriteWith(*this, path, TTrailerRule::Keep, error, nullptr);
+  return WriteWith(*this, path, TTrailerRule::Keep, error, nullptr, nullptr);
 }
 
 bool TID3v2::WriteTagWithoutTrailer(const std::string& path, std::error_code* error,
-                                    platform::TFile* held) const {
-  return WriteWith(*this, path, TTrailerRule::Drop, error, held);
+                                    platform::TFile* held,
+                                    const TTagRewriteOptions* options) const {
+  return WriteWith(*this, path, TTrailerRule::Drop, error, held, options);
 }
 
 std::error_code ReplaceTag(const std::string& path, std::string_view tag, TTrailerRule trailer,
-                           platform::TFile* held) {
+                           platform::TFile* held, const TTagRewriteOptions* options) {
   const auto plan = [&](const platform::TFile& old, std::int64_t size,
                         platform::TRewritePlan& rewrite) -> std::error_code {
     rewrite.Head = tag;
     rewrite.KeepTo = size;
     if (trailer == TTrailerRule::Drop) {
-      if (auto error = SizeWithoutTrailer(old, size, rewrite.KeepTo)) return error;
+      if (auto error = AudioEndOf(old, size, rewrite.KeepTo)) return error;
     }
-    return OldTagSize(old, rewrite.KeepTo, rewrite.KeepFrom);
+    if (auto error = OldTagSize(old, rewrite.KeepTo, rewrite.KeepFrom)) return error;
+    rewrite.KeepTo = std::max(rewrite.KeepTo, rewrite.KeepFrom);
+    if (options != nullptr && options->Planned) return options->Planned(old, size, rewrite);
+    return {};
   };
-  return platform::RewriteFile(path, plan, held);
+  return platform::RewriteFile(path, plan, held,
+                               options != nullptr ? options->BeforePlace : platform::TBeforePlace());
 }
 
 bool ReplaceTag(const std::string& path, std::string_view tag, std::error_code* error) {

@@ -64,6 +64,39 @@ bool IsFrameIdCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The bytes of the file being looked at: an open reader or a plain open file of a known size.
+class TSource {
+ public:
+  explicit TSource(const platform::TFileReader& reader) : FReader(&reader), FSize(reader.Size()) {}
+  TSource(const platform::TFile& file, std::int64_t size) : FFile(&file), FSize(size) {}
+
+  std::int64_t Size() const { return FSize; }
+  // Up to `count` bytes at `offset`, fewer at the end; false on a read error.
+  bool ReadAt(std::int64_t offset, std::size_t count, std::string& bytes) const {
+    if (offset < 0) return false;
+    if (FReader != nullptr) {
+      FError = FReader->ReadAt(offset, count, bytes);
+      return !FError;
+    }
+    bytes.assign(count, '\0');
+    std::size_t got = 0;
+    if (const auto error = platform::ReadAt(*FFile, offset, bytes.data(), count, got)) {
+      FError = error;
+      return false;
+    }
+    bytes.resize(got);
+    return true;
+  }
+  // The first read error, if any: a caller that must not guess asks.
+  std::error_code Error() const { return FError; }
+
+ private:
+  const platform::TFileReader* FReader = nullptr;
+  const platform::TFile* FFile = nullptr;
+  std::int64_t FSize = 0;
+  mutable std::error_code FError;
+};
+
 // The tag's bytes after its header, unsynchronisation undone where the whole tag has it, and its
 // version; empty without a readable tag.
 struct TTagBody {
@@ -72,10 +105,10 @@ struct TTagBody {
   std::int64_t End = 0;  // the tag's end in the file
 };
 
-TTagBody ReadTagBody(const platform::TFileReader& file) {
+TTagBody ReadTagBody(const TSource& file) {
   TTagBody body;
   std::string header;
-  if (file.ReadAt(0, kHeaderSize, header) || header.size() < kHeaderSize) return body;
+  if (!file.ReadAt(0, kHeaderSize, header) || header.size() < kHeaderSize) return body;
   if (header.compare(0, 3, "ID3") != 0) return body;
   const auto version = static_cast<std::uint8_t>(header[3]);
   const auto flags = static_cast<unsigned char>(header[5]);
@@ -83,7 +116,7 @@ TTagBody ReadTagBody(const platform::TFileReader& file) {
   if (version < 2 || version > 4 || end > file.Size() || end > kMaxTagRead) return body;
   if (version == 2 && (flags & 0x40)) return body;  // compressed: no scheme was ever defined
   std::string bytes;
-  if (file.ReadAt(kHeaderSize, static_cast<std::size_t>(end - kHeaderSize), bytes)) return body;
+  if (!file.ReadAt(kHeaderSize, static_cast<std::size_t>(end - kHeaderSize), bytes)) return body;
   if ((flags & 0x80) && version != 4) bytes = Resynchronised(bytes);
   std::size_t start = 0;
   if (version != 2 && (flags & 0x40) && bytes.size() >= 4) {  // extended header
@@ -198,7 +231,7 @@ bool IsSavedMarkerComment(const std::string& data) {
          std::string_view(comment).substr(text + 1).starts_with(kSavedMarker);
 }
 
-void ReadOtherFrames(const platform::TFileReader& file, bool withPictures, TTagContents& contents) {
+void ReadOtherFrames(const TSource& file, bool withPictures, TTagContents& contents) {
   const TTagBody body = ReadTagBody(file);
   if (body.Version == 0) return;
   std::size_t position = 0;
@@ -223,13 +256,12 @@ void ReadOtherFrames(const platform::TFileReader& file, bool withPictures, TTagC
   }
 }
 
-bool BytesAt(const platform::TFileReader& file, std::int64_t offset, std::size_t count,
-             std::string& bytes) {
-  return offset >= 0 && !file.ReadAt(offset, count, bytes) && bytes.size() == count;
+bool BytesAt(const TSource& file, std::int64_t offset, std::size_t count, std::string& bytes) {
+  return file.ReadAt(offset, count, bytes) && bytes.size() == count;
 }
 
 // The size of an APEv2 tag that ends at `end`, header included; 0 when none ends there.
-std::int64_t ApeTagSizeBefore(const platform::TFileReader& file, std::int64_t end) {
+std::int64_t ApeTagSizeBefore(const TSource& file, std::int64_t end) {
   std::string footer;
   if (!BytesAt(file, end - kApeFooterSize, kApeFooterSize, footer)) return 0;
   if (footer.compare(0, kApePreamble.size(), kApePreamble) != 0) return 0;
@@ -240,7 +272,7 @@ std::int64_t ApeTagSizeBefore(const platform::TFileReader& file, std::int64_t en
 }
 
 // The size of a Lyrics3v2 block that ends at `end`, its footer included; 0 when none ends there.
-std::int64_t LyricsBlockSizeBefore(const platform::TFileReader& file, std::int64_t end) {
+std::int64_t LyricsBlockSizeBefore(const TSource& file, std::int64_t end) {
   std::string footer;
   if (!BytesAt(file, end - kLyricsFooterSize, kLyricsFooterSize, footer)) return 0;
   if (footer.compare(6, kLyricsEnd.size(), kLyricsEnd) != 0) return 0;
@@ -253,8 +285,7 @@ std::int64_t LyricsBlockSizeBefore(const platform::TFileReader& file, std::int64
   return size + kLyricsFooterSize;
 }
 
-void ReadEndBlocks(const platform::TFileReader& file, std::int64_t audioStart,
-                   TTagContents& contents) {
+void ReadEndBlocks(const TSource& file, std::int64_t audioStart, TTagContents& contents) {
   std::string trailer;
   contents.HasTrailer = BytesAt(file, file.Size() - kTrailerSize, 3, trailer) && trailer == "TAG";
   std::int64_t end = file.Size() - (contents.HasTrailer ? kTrailerSize : 0);
@@ -273,10 +304,12 @@ void ReadEndBlocks(const platform::TFileReader& file, std::int64_t audioStart,
   contents.AudioEnd = end;
 }
 
-std::int64_t AudioStart(const platform::TFileReader& file) {
-  TagInfo info;
-  if (!ProbeHeader(file, info) || std::memcmp(info.Header.data(), "ID3", 3) != 0) return 0;
-  return TagSizeOf(info);
+// Where the audio starts: after the ID3v2 tag, when the file holds all of it.
+std::int64_t AudioStart(const TSource& file) {
+  std::string header;
+  if (!BytesAt(file, 0, kHeaderSize, header) || header.compare(0, 3, "ID3") != 0) return 0;
+  const std::int64_t end = kHeaderSize + SyncSafeAt(header, 6);
+  return end > file.Size() ? 0 : end;
 }
 
 std::string KiloBytes(std::int64_t bytes) {
@@ -295,14 +328,33 @@ std::string Counted(std::size_t count, std::string_view one, std::string_view ma
   return count == 1 ? "1 " + std::string(one) : std::to_string(count) + " " + std::string(many);
 }
 
-}  // namespace
-
-TTagContents ReadTagContents(const platform::TFileReader& file, bool withPictures) {
+TTagContents ReadContents(const TSource& file, bool withPictures) {
   TTagContents contents;
-  if (!file.IsOpen()) return contents;
   ReadOtherFrames(file, withPictures, contents);
   ReadEndBlocks(file, AudioStart(file), contents);
   return contents;
+}
+
+}  // namespace
+
+TTagContents ReadTagContents(const platform::TFileReader& file, bool withPictures) {
+  if (!file.IsOpen()) return {};
+  return ReadContents(TSource(file), withPictures);
+}
+
+std::error_code ReadTagContents(const platform::TFile& file, std::int64_t size, bool withPictures,
+                                TTagContents& contents) {
+  const TSource source(file, size);
+  contents = ReadContents(source, withPictures);
+  return source.Error();
+}
+
+std::error_code AudioEndOf(const platform::TFile& file, std::int64_t size, std::int64_t& end) {
+  const TSource source(file, size);
+  TTagContents contents;
+  ReadEndBlocks(source, AudioStart(source), contents);
+  end = contents.AudioEnd;
+  return source.Error();
 }
 
 std::string LossSummary(const TTagContents& contents, bool keepPictures) {

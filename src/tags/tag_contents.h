@@ -49,6 +49,14 @@ struct TTagContents {
 // Reads what the open file holds beyond the values; the pictures' data only with `withPictures`.
 // A malformed tag is read as far as it is sound.
 TTagContents ReadTagContents(const platform::TFileReader& file, bool withPictures);
+// The same on a file open for reading that is `size` bytes long; a read error is returned.
+std::error_code ReadTagContents(const platform::TFile& file, std::int64_t size, bool withPictures,
+                                TTagContents& contents);
+
+// Where the audio of the open file, `size` bytes long, ends: before an ID3v1 trailer and the
+// APEv2 and Lyrics3v2 tags in front of it.
+// A read error is returned: the end is then unknown.
+std::error_code AudioEndOf(const platform::TFile& file, std::int64_t size, std::int64_t& end);
 
 // A short account of what a save drops, such as "cover art (212 KB), lyrics, 3 other frames";
 // empty when it drops nothing. `keepPictures`: the pictures go into the new tag and are not named.

@@ -126,7 +126,7 @@ TEST(CliSaveJson, ReportsThePathAndWhetherTheFileWasRenamed) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "{\"file\":\"a.mp3\",\"path\":\"K - 02 - T.mp3\",\"renamed\":true,\"saved\":true,"
-            "\"errors\":[]}\n");
+            "\"dropped\":[],\"errors\":[]}\n");
   EXPECT_TRUE(platform::FileExists(folder / "K - 02 - T.mp3"));
 
   run = RunCli({"save", "b.mp3", "--artist", "K", "--title", "T", "--no-rename", "--format=json"},
@@ -134,7 +134,7 @@ TEST(CliSaveJson, ReportsThePathAndWhetherTheFileWasRenamed) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "{\"file\":\"b.mp3\",\"path\":\"b.mp3\",\"renamed\":false,\"saved\":true,"
-            "\"errors\":[]}\n");
+            "\"dropped\":[],\"errors\":[]}\n");
 }
 
 TEST(CliSaveJson, FailuresAreInTheObjectAndOnStderr) {
@@ -144,7 +144,7 @@ TEST(CliSaveJson, FailuresAreInTheObjectAndOnStderr) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out,
             "{\"file\":\"gone.mp3\",\"path\":\"gone.mp3\",\"renamed\":false,\"saved\":false,"
-            "\"errors\":[\"no file at 'gone.mp3'\"]}\n");
+            "\"dropped\":[],\"errors\":[\"no file at 'gone.mp3'\"]}\n");
   EXPECT_EQ(run.Err, "sorrelwright-cli save: no file at 'gone.mp3'\n");
 
   // The target name is taken by a folder: the rename fails, the save goes on under the old name.
@@ -153,11 +153,35 @@ TEST(CliSaveJson, FailuresAreInTheObjectAndOnStderr) {
   run = RunCli({"save", "a.mp3", "--artist", "K", "--title", "T", "--format", "json"}, folder);
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out.rfind("{\"file\":\"a.mp3\",\"path\":\"a.mp3\",\"renamed\":false,"
-                          "\"saved\":true,\"errors\":[\"",
+                          "\"saved\":true,\"dropped\":[],\"errors\":[\"",
                           0),
             0u)
       << run.Out;
   EXPECT_NE(run.Err.find("sorrelwright-cli save: "), std::string::npos);
+}
+
+// A save says what it drops; with --keep-pictures the cover is not among it.
+TEST(CliSaveJson, ListsWhatTheSaveDropped) {
+  TTempFolder folder;
+  const std::string cover = std::string("\0image/png\0\x03\0", 13) + std::string(1500, 'p');
+  const std::string file =
+      test::Tag(3, test::Frame23("TIT2", test::Latin1Text("old")) + test::Frame23("APIC", cover)) +
+      test::Audio(900);
+  WriteFileBytes(folder / "a.mp3", file);
+  WriteFileBytes(folder / "b.mp3", file);
+  TRun run = RunCli({"save", "a.mp3", "--artist", "K", "--title", "T", "--no-rename", "--format",
+                     "json"},
+                    folder);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"dropped\":[\"APIC: front cover, image/png, 1 KB\"]"), std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Err.find("dropped APIC: front cover"), std::string::npos) << run.Err;
+  run = RunCli({"save", "b.mp3", "--artist", "K", "--title", "T", "--no-rename", "--keep-pictures",
+                "--format", "json"},
+               folder);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"dropped\":[]"), std::string::npos) << run.Out;
+  EXPECT_NE(test::ReadFileBytes(folder / "b.mp3").find(std::string(1500, 'p')), std::string::npos);
 }
 
 class CliMoveJson : public testing::Test {

@@ -35,6 +35,19 @@ TTempFolder::~TTempFolder() {
   std::filesystem::remove_all(FPath, ignored);
 }
 
+namespace {
+
+// A test program keeps the undo journal of the saves and moves it makes in a folder of its own,
+// never in the user's, and removes it at exit.
+[[maybe_unused]] const bool kOwnStateFolder = [] {
+  static const TTempFolder folder;
+  ::setenv("XDG_STATE_HOME", folder.Path().c_str(), 1);
+  ::unsetenv("SORRELWRIGHT_JOURNAL");
+  return true;
+}();
+
+}  // namespace
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

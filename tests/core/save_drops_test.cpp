@@ -1,0 +1,163 @@
+// What a save drops of the old file, and the pictures it carries over when asked.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+
+#include "fixtures.h"
+#include "library/save_track.h"
+#include "tags/tag_contents.h"
+
+namespace sorrelwright {
+namespace {
+
+using test::Audio;
+using test::Frame22;
+using test::Frame23;
+using test::Frame24;
+using test::Latin1Text;
+using test::Tag;
+using test::TTempFolder;
+
+const std::string kImage = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(3000, 'j');
+
+// 32 bytes of APEv2 footer (version 2000, size 32, no items, no header).
+std::string ApeFooter() {
+  return std::string("APETAGEX\xD0\x07\0\0\x20\0\0\0\0\0\0\0\0\0\0\0", 24) + std::string(8, '\0');
+}
+
+std::string LyricsBlock() {
+  const std::string body = "LYRICSBEGINLYR00005hello";
+  return body + "0000" + std::to_string(body.size()) + "LYRICS200";
+}
+
+TSaveResult Save(const std::string& path, bool keepPictures) {
+  TSaveRequest request;
+  request.Path = path;
+  request.Rename = false;
+  request.KeepPictures = keepPictures;
+  request.Fields = {
+      .Title = "New", .Artist = "Band", .Album = "", .Year = "", .Genre = "", .Track = ""};
+  TMP3File track;
+  return SaveTrack(request, track);
+}
+
+std::string ExpectedTag(const std::string& morePictures = "") {
+  TID3v2 tag;
+  tag.SetTitle("New");
+  tag.SetArtist("Band");
+  tag.SetComment(kSavedMarker);
+  return tag.BuildTag(morePictures);
+}
+
+TEST(SaveDrops, OldTagsBehindTheAudioGoWithTheTrailer) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  const std::string audio = Audio(5000);
+  const std::string tails[] = {ApeFooter() + test::Trailer({}), LyricsBlock() + test::Trailer({}),
+                               LyricsBlock() + ApeFooter() + test::Trailer({}), ApeFooter()};
+  for (const std::string& tail : tails) {
+    test::WriteFileBytes(path, Tag(3, Frame23("TIT2", Latin1Text("Old"))) + audio + tail);
+    const TSaveResult result = Save(path, false);
+    ASSERT_TRUE(result.Saved) << result.WriteError;
+    EXPECT_EQ(test::ReadFileBytes(path), ExpectedTag() + audio);
+    EXPECT_FALSE(result.Dropped.empty());
+  }
+}
+
+TEST(SaveDrops, TheResultNamesWhatWasDropped) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  const std::string picture = std::string("\0image/jpeg\0\x03\0", 14) + kImage;
+  test::WriteFileBytes(path, Tag(3, Frame23("TIT2", Latin1Text("Old")) + Frame23("APIC", picture) +
+                                        Frame23("USLT", std::string("\0eng\0la", 7))) +
+                                 Audio(100) + ApeFooter());
+  const TSaveResult result = Save(path, false);
+  ASSERT_TRUE(result.Saved);
+  const std::vector<std::string> expected = {"APIC: front cover, image/jpeg, 3 KB", "USLT: 1 KB",
+                                             "APEv2 tag at the end of the audio: 1 KB"};
+  EXPECT_EQ(result.Dropped, expected);
+}
+
+// Pictures of every version are written as version 2.3 APIC frames; nothing else is kept.
+TEST(SaveDrops, KeptPicturesOfEveryVersionBecomeVersion23Frames) {
+  const std::string audio = Audio(700);
+  struct TCase {
+    const char* Name;
+    std::string Tag;
+  };
+  const TCase cases[] = {
+      {"2.2", Tag(2, Frame22("PIC", std::string("\0JPG\x03", 5) + "Cover" + '\0' + kImage) +
+                         Frame22("ULT", std::string("\0eng\0la", 7)))},
+      {"2.3",
+       Tag(3, Frame23("APIC", std::string("\0image/jpeg\0\x03", 13) + "Cover" + '\0' + kImage))},
+      {"2.4",
+       Tag(4, Frame24("APIC", std::string("\x03image/jpeg\0\x03", 13) + "Cover" + '\0' + kImage))},
+  };
+  const TPicture picture{.Mime = "image/jpeg", .Type = 3, .Description = "Cover", .Data = kImage};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const std::string path = folder / "song.mp3";
+    test::WriteFileBytes(path, c.Tag + audio + test::Trailer({}));
+    const TSaveResult result = Save(path, true);
+    ASSERT_TRUE(result.Saved) << result.WriteError;
+    EXPECT_EQ(test::ReadFileBytes(path), ExpectedTag(BuildPictureFrame(picture)) + audio);
+    for (const std::string& line : result.Dropped)
+      EXPECT_EQ(line.find("front cover"), std::string::npos);
+  }
+}
+
+TEST(SaveDrops, WithoutPicturesTheTagIsTheFieldsAlone) {
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  const std::string audio = Audio(300);
+  test::WriteFileBytes(
+      path, Tag(3, Frame23("APIC", std::string("\0image/png\0\x03\0", 13) + "png")) + audio);
+  ASSERT_TRUE(Save(path, false).Saved);
+  EXPECT_EQ(test::ReadFileBytes(path), ExpectedTag() + audio);
+}
+
+// An independent reader finds the kept picture as it was.
+TEST(SaveDrops, MutagenReadsTheKeptPicture) {
+  std::string output;
+  const auto run = [&](const std::string& command) {
+    output.clear();
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+      output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  if (!run("/usr/bin/python3 -c 'import mutagen.id3' 2>/dev/null")) {
+    GTEST_SKIP() << "python3 with mutagen is not installed (Debian: python3-mutagen)";
+  }
+  TTempFolder folder;
+  const std::string path = folder / "song.mp3";
+  const std::string audio = test::ReadFileBytes(test::TestDataPath("notag_lame_cbr.mp3"));
+  test::WriteFileBytes(path, Tag(4, Frame24("APIC", std::string("\x03image/png\0\x04", 12) +
+                                                        "Back \xC3\xA9" + '\0' + kImage)) +
+                                 audio);
+  ASSERT_TRUE(Save(path, true).Saved);
+  test::WriteFileBytes(folder / "report.py",
+                       "import sys, hashlib\n"
+                       "from mutagen.id3 import ID3\n"
+                       "t = ID3(sys.argv[1], translate=False)\n"
+                       "for p in t.getall('APIC'):\n"
+                       "    sys.stdout.buffer.write(('%d.%d %s %d %s %s\\n' % (t.version[0], "
+                       "t.version[1], p.mime, p.type, p.desc, hashlib.sha1(p.data).hexdigest()))"
+                       ".encode('utf-8'))\n");
+  test::WriteFileBytes(folder / "image", kImage);
+  ASSERT_TRUE(run("/usr/bin/python3 -c \"import hashlib,sys; sys.stdout.write(hashlib.sha1(open('" +
+                  folder.Path() + "image','rb').read()).hexdigest())\""));
+  const std::string digest = output;
+  ASSERT_TRUE(run("/usr/bin/python3 '" + folder.Path() + "report.py' '" + path + "'")) << output;
+  EXPECT_EQ(output, "2.3 image/png 4 Back \xC3\xA9 " + digest + "\n");
+}
+
+}  // namespace
+}  // namespace sorrelwright
