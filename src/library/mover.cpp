@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,6 +24,43 @@ std::string ArtistKey(std::string_view artist) {
   return LowerAscii(Trim(artist));
 }
 
+// A run of consecutive list items of one artist: what a TMoveGroup holds, without the copies.
+struct TArtistRun {
+  std::string Artist;
+  std::size_t First = 0;
+  std::size_t Count = 0;
+};
+
+std::vector<TArtistRun> ArtistRuns(const std::vector<TListItem>& items) {
+  std::vector<TArtistRun> runs;
+  std::string key;  // the current run's artist, lower-cased and trimmed
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TListItem& item = items[i];
+    const bool blank = IsBlank(item.Artist);
+    const bool joins = !runs.empty() && ((blank && runs.back().Artist == kUnknownArtistFolder) ||
+                                         ArtistKey(item.Artist) == key);
+    if (!joins) {
+      runs.push_back({blank ? std::string(kUnknownArtistFolder) : item.Artist, i, 0});
+      key = ArtistKey(runs.back().Artist);
+    }
+    ++runs.back().Count;
+  }
+  return runs;
+}
+
+std::string GenreOf(std::span<const TListItem> items) {
+  std::map<std::string, std::size_t> counts;  // ordered by name, so ties go to the first
+  for (const TListItem& item : items) {
+    std::string genre = LowerAscii(Trim(item.Genre));
+    if (!genre.empty()) ++counts[std::move(genre)];
+  }
+  const std::pair<const std::string, std::size_t>* best = nullptr;
+  for (const auto& entry : counts) {
+    if (best == nullptr || entry.second > best->second) best = &entry;
+  }
+  return best == nullptr ? std::string(kNoGenreFolder) : best->first;
+}
+
 bool IsMp3Name(std::string_view path) {
   return platform::MatchesMask(platform::FileNameView(path), "*.mp3");
 }
@@ -34,6 +72,26 @@ bool FileTakes(const std::string& path, platform::TFileStatus& status) {
   return platform::FileExists(path);
 }
 
+// The folder part of a path, "/" included; empty for a bare name.
+std::string_view FolderView(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+// True when the entry `there` is the file at `source` itself.
+bool SameEntry(const std::string& source, const platform::TFileStatus& there) {
+  platform::TFileStatus status;
+  return !platform::EntryStatusOf(source, status) && status.Device == there.Device &&
+         status.Inode == there.Inode;
+}
+
+// The types of the listed files of one source folder, read once.
+struct TSourceFolder {
+  std::unordered_map<std::string_view, mode_t> Types;
+  bool Read = false;
+  bool Failed = false;
+};
+
 // What the plan knows of a target folder.
 struct TFolderState {
   bool Exists = false;  // on disk now, or made by an earlier action of the plan
@@ -44,17 +102,29 @@ struct TFolderState {
 // Plans the moves of one run, remembering what earlier actions of the plan take or make.
 class TPlanner {
  public:
-  explicit TPlanner(const TMoveSettings& settings) : FSettings(settings) {}
+  TPlanner(const TMoveSettings& settings, const std::vector<TListItem>& items)
+      : FSettings(settings) {
+    Plan.Actions.reserve(items.size() + items.size() / 4);
+    FClaimed.reserve(items.size());
+    FMovedSources.reserve(items.size());
+    // Each source folder is read once, for all the names the list holds in it.
+    for (const TListItem& item : items) {
+      const std::string_view folder = FolderView(item.FileName);
+      FSourceFolders[folder].Types.try_emplace(
+          std::string_view(item.FileName).substr(folder.size()), 0);
+    }
+  }
 
-  void PlanGroup(const TMoveGroup& group) {
+  void PlanRun(const std::vector<TListItem>& items, const TArtistRun& run) {
+    const std::span<const TListItem> group(items.data() + run.First, run.Count);
     std::string destination = FSettings.Root + "/";
     if (FSettings.Layout == TMoveLayout::GenreArtistAlbum) {
-      destination += FolderName(GroupGenre(group)) + "/";
+      destination += FolderName(GenreOf(group)) + "/";
     }
-    const bool shared = static_cast<std::int64_t>(group.Items.size()) < FSettings.MinFilesInFolder;
-    destination += FolderName(shared ? kSharedArtistFolder : group.Artist) + "/";
-    for (std::size_t k = 0; k < group.Items.size(); ++k) {
-      PlanFile(group.Items[k], destination, group.Artist, group.FirstLine + k + 1);
+    const bool shared = static_cast<std::int64_t>(run.Count) < FSettings.MinFilesInFolder;
+    destination += FolderName(shared ? kSharedArtistFolder : run.Artist) + "/";
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      PlanFile(group[k], destination, run.Artist, run.First + k + 1);
     }
   }
 
@@ -64,9 +134,9 @@ class TPlanner {
   void PlanFile(const TListItem& item, const std::string& destination, const std::string& artist,
                 std::size_t linesDone) {
     const std::string& source = item.FileName;
-    platform::TFileStatus status;
+    const mode_t type = SourceType(source);
     // Gone since the search, or a folder named like a file: no file there, nothing to do.
-    if (platform::EntryStatusOf(source, status) || S_ISDIR(status.Mode)) return;
+    if (type == 0 || S_ISDIR(type)) return;
     if (!FMovedSources.insert(source).second) return;  // listed twice
     const std::string folder =
         IsBlank(item.Album) ? destination : destination + FolderName(item.Album) + "/";
@@ -76,9 +146,9 @@ class TPlanner {
     action.Source = source;
     action.Artist = artist;
     action.LinesDone = linesDone;
-    const bool mp3 = S_ISREG(status.Mode) && IsMp3Name(source);
-    if (S_ISLNK(status.Mode) || !mp3) {
-      Report(std::move(action), target, S_ISLNK(status.Mode) ? kALink : kNotAnMp3File);
+    const bool mp3 = S_ISREG(type) && IsMp3Name(source);
+    if (S_ISLNK(type) || !mp3) {
+      Report(std::move(action), target, S_ISLNK(type) ? kALink : kNotAnMp3File);
       return;
     }
     TFolderState& state = StateOf(folder);
@@ -89,7 +159,7 @@ class TPlanner {
     // The target is looked at once, and only in a folder that is there already.
     platform::TFileStatus there;
     const bool taken = state.Exists && !state.Planned && FileTakes(target, there);
-    if (taken && there.Device == status.Device && there.Inode == status.Inode) return;  // in place
+    if (taken && SameEntry(source, there)) return;  // already in place
     if (taken || FClaimed.contains(target)) {
       target = UniqueFileName(target, [&](const std::string& path) {
         return path == target || FClaimed.contains(path) ||
@@ -110,6 +180,25 @@ class TPlanner {
     Plan.Actions.push_back(std::move(action));
   }
 
+  // The file type of a listed file (a link not followed), from one listing of its folder; 0
+  // when nothing is there.
+  mode_t SourceType(const std::string& source) {
+    const std::string_view folder = FolderView(source);
+    TSourceFolder& listed = FSourceFolders[folder];
+    if (!listed.Read) {
+      listed.Types.try_emplace(std::string_view(source).substr(folder.size()), 0);
+      listed.Failed =
+          static_cast<bool>(platform::FileTypesInFolder(std::string(folder), listed.Types));
+      listed.Read = true;
+    }
+    if (listed.Failed) {
+      platform::TFileStatus status;
+      return platform::EntryStatusOf(source, status) ? 0 : status.Mode & S_IFMT;
+    }
+    const auto found = listed.Types.find(std::string_view(source).substr(folder.size()));
+    return found == listed.Types.end() ? 0 : found->second;
+  }
+
   void Report(TMoveAction action, const std::string& target, std::string_view error) {
     action.Kind = TMoveActionKind::ReportError;
     action.Target = target;
@@ -124,28 +213,31 @@ class TPlanner {
     if (known != FFolders.end()) return known->second;
     TFolderState state;
     state.Exists = true;
-    const std::size_t rootEnd = FSettings.Root.size() + 1;
-    for (std::size_t slash = folder.find('/', rootEnd); slash != std::string::npos;
-         slash = folder.find('/', slash + 1)) {
-      if (folder[slash - 1] == '/') continue;  // an empty name adds no folder
-      platform::TFileStatus status;
-      if (platform::EntryStatusOf(folder.substr(0, slash), status)) {
+    // `folder` ends in "/"; its parent is looked at first, once for all its sub-folders.
+    const std::size_t parentEnd = folder.rfind('/', folder.size() - 2) + 1;
+    if (parentEnd > FSettings.Root.size() + 1) {
+      const TFolderState& parent = StateOf(folder.substr(0, parentEnd));
+      state.Blocked = parent.Blocked;
+      state.Exists = parent.Exists && !parent.Planned;
+    }
+    const bool emptyName = parentEnd == folder.size() - 1;  // adds no folder
+    platform::TFileStatus status;
+    if (state.Exists && state.Blocked.empty() && !emptyName) {
+      if (platform::EntryStatusOf(folder.substr(0, folder.size() - 1), status)) {
         state.Exists = false;
-        break;
-      }
-      if (S_ISLNK(status.Mode) || !S_ISDIR(status.Mode)) {
+      } else if (S_ISLNK(status.Mode) || !S_ISDIR(status.Mode)) {
         const auto why = S_ISLNK(status.Mode) ? std::errc::too_many_symbolic_link_levels
                                               : std::errc::not_a_directory;
         state.Blocked = std::make_error_code(why).message();
-        break;
       }
     }
     return FFolders.emplace(folder, std::move(state)).first->second;
   }
 
   const TMoveSettings& FSettings;
-  std::unordered_set<std::string> FClaimed;       // targets of planned moves
-  std::unordered_set<std::string> FMovedSources;  // files already planned to move
+  std::unordered_map<std::string_view, TSourceFolder> FSourceFolders;
+  std::unordered_set<std::string> FClaimed;            // targets of planned moves
+  std::unordered_set<std::string_view> FMovedSources;  // files already planned to move
   std::unordered_map<std::string, TFolderState> FFolders;
 };
 
@@ -161,35 +253,18 @@ bool BelowRoot(const TMovePlan& plan, const std::string& folder, std::string& be
 
 std::vector<TMoveGroup> GroupByArtist(const std::vector<TListItem>& items) {
   std::vector<TMoveGroup> groups;
-  std::string key;  // the current group's artist, lower-cased and trimmed
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const TListItem& item = items[i];
-    const bool blank = IsBlank(item.Artist);
-    const bool joins =
-        !groups.empty() &&
-        ((blank && groups.back().Artist == kUnknownArtistFolder) || ArtistKey(item.Artist) == key);
-    if (!joins) {
-      TMoveGroup& group = groups.emplace_back();
-      group.Artist = blank ? std::string(kUnknownArtistFolder) : item.Artist;
-      group.FirstLine = i;
-      key = ArtistKey(groups.back().Artist);
-    }
-    groups.back().Items.push_back(item);
+  for (const TArtistRun& run : ArtistRuns(items)) {
+    TMoveGroup& group = groups.emplace_back();
+    group.Artist = run.Artist;
+    group.FirstLine = run.First;
+    group.Items.assign(items.begin() + static_cast<std::ptrdiff_t>(run.First),
+                       items.begin() + static_cast<std::ptrdiff_t>(run.First + run.Count));
   }
   return groups;
 }
 
 std::string GroupGenre(const TMoveGroup& group) {
-  std::map<std::string, std::size_t> counts;  // ordered by name, so ties go to the first
-  for (const TListItem& item : group.Items) {
-    std::string genre = LowerAscii(Trim(item.Genre));
-    if (!genre.empty()) ++counts[std::move(genre)];
-  }
-  const std::pair<const std::string, std::size_t>* best = nullptr;
-  for (const auto& entry : counts) {
-    if (best == nullptr || entry.second > best->second) best = &entry;
-  }
-  return best == nullptr ? std::string(kNoGenreFolder) : best->first;
+  return GenreOf(group.Items);
 }
 
 std::string FolderName(std::string_view text) {
@@ -217,9 +292,9 @@ std::string UniqueFileName(const std::string& path) {
 }
 
 TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& settings) {
-  TPlanner planner(settings);
+  TPlanner planner(settings, items);
   planner.Plan.Root = settings.Root;
-  for (const TMoveGroup& group : GroupByArtist(items)) planner.PlanGroup(group);
+  for (const TArtistRun& run : ArtistRuns(items)) planner.PlanRun(items, run);
   planner.Plan.LineCount = items.size();
   return std::move(planner.Plan);
 }
@@ -251,7 +326,7 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
         if (error) {
           failedFolders.emplace(action.Target, error.message());
           mover.RemoveEmptyFolders(created);
-        } else {
+        } else if (!created.empty()) {
           madeFor[action.Target] = std::move(created);
         }
         break;
@@ -259,11 +334,14 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
       case TMoveActionKind::MoveFile: {
         const std::string folder = platform::FolderPart(action.Target);
         std::vector<std::string> created;
-        if (const auto made = madeFor.find(folder); made != madeFor.end()) {
+        if (const auto made = madeFor.empty() ? madeFor.end() : madeFor.find(folder);
+            made != madeFor.end()) {
           created = std::move(made->second);
           madeFor.erase(made);
         }
-        if (const auto failed = failedFolders.find(folder); failed != failedFolders.end()) {
+        const auto failed =
+            failedFolders.empty() ? failedFolders.end() : failedFolders.find(folder);
+        if (failed != failedFolders.end()) {
           report({action.Source, folder, failed->second});
         } else if (!BelowRoot(plan, folder, below)) {
           report({action.Source, action.Target, outside});

@@ -1,5 +1,6 @@
 #include "platform/move.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/sendfile.h>
@@ -11,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/faults.h"
 #include "platform/paths.h"
@@ -107,22 +111,44 @@ void Discard(TUnnamedFile& file, int folder) {
 
 // ---- filling the copy
 
-// Copies `size` bytes in the kernel: copy_file_range where the file systems allow it, else
-// sendfile, which works between any two regular files. No buffer of our own is needed.
-std::error_code CopyBytes(int source, int copy, std::int64_t size) {
+// The pairs of devices between which copy_file_range refused; sendfile goes first there. Only a
+// hint for speed: sendfile copies between any two regular files.
+class TRefusedPairs {
+ public:
+  bool Contains(dev_t from, dev_t to) {
+    std::lock_guard lock(FLock);
+    return FPairs.contains({from, to});
+  }
+  void Add(dev_t from, dev_t to) {
+    std::lock_guard lock(FLock);
+    FPairs.insert({from, to});
+  }
+
+ private:
+  std::mutex FLock;
+  std::set<std::pair<dev_t, dev_t>> FPairs;
+};
+
+TRefusedPairs gKernelCopyRefused;
+
+// Copies the whole file in the kernel: copy_file_range where the file systems allow it, else
+// sendfile. No buffer of our own is needed.
+std::error_code CopyBytes(int source, const struct stat& info, int copy, dev_t copyDevice) {
   if (auto error = Injected(TOperation::CopyData)) return error;
   loff_t position = 0;
-  bool sameKind = true;  // copy_file_range still worth a try
-  while (position < size) {
-    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(size - position, 1 << 30));
-    if (sameKind) {
+  bool kernelCopy = !gKernelCopyRefused.Contains(info.st_dev, copyDevice);
+  while (position < info.st_size) {
+    const auto chunk =
+        static_cast<std::size_t>(std::min<std::int64_t>(info.st_size - position, 1 << 30));
+    if (kernelCopy) {
       const ssize_t n =
           Retry([&] { return ::copy_file_range(source, &position, copy, nullptr, chunk, 0); });
       if (n > 0) continue;
       if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
         return LastError();
       }
-      sameKind = false;  // refused, or nothing copied: sendfile tells a short file from a refusal
+      if (n < 0) gKernelCopyRefused.Add(info.st_dev, copyDevice);
+      kernelCopy = false;  // refused, or nothing copied: sendfile tells a short file from a refusal
       continue;
     }
     if (auto error = Injected(TOperation::Write)) return error;
@@ -139,11 +165,16 @@ std::error_code CopyBytes(int source, int copy, std::int64_t size) {
 // to a namespace only the system may set (trusted, security) and is passed over.
 std::error_code CopyExtendedAttributes(int source, int copy) {
   if (auto error = Injected(TOperation::Chmod)) return error;
-  const ssize_t listSize = ::flistxattr(source, nullptr, 0);
-  if (listSize < 0) return errno == ENOTSUP ? std::error_code() : LastError();
-  std::string names(static_cast<std::size_t>(listSize), '\0');
-  const ssize_t listed = ::flistxattr(source, names.data(), names.size());
-  if (listed < 0) return LastError();
+  // Most files have none: one call with a small buffer usually tells.
+  std::string names(256, '\0');
+  ssize_t listed = ::flistxattr(source, names.data(), names.size());
+  if (listed < 0 && errno == ERANGE) {
+    const ssize_t size = ::flistxattr(source, nullptr, 0);
+    if (size < 0) return LastError();
+    names.resize(static_cast<std::size_t>(size));
+    listed = ::flistxattr(source, names.data(), names.size());
+  }
+  if (listed < 0) return errno == ENOTSUP ? std::error_code() : LastError();
   names.resize(static_cast<std::size_t>(listed));
   std::string value;
   for (std::size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
@@ -162,8 +193,8 @@ std::error_code CopyExtendedAttributes(int source, int copy) {
 }
 
 // The bytes, the attributes, the permission bits and the time of `source`, then flushed.
-std::error_code FillCopy(int source, const struct stat& info, int copy) {
-  if (auto error = CopyBytes(source, copy, info.st_size)) return error;
+std::error_code FillCopy(int source, const struct stat& info, int copy, dev_t copyDevice) {
+  if (auto error = CopyBytes(source, info, copy, copyDevice)) return error;
   // Attributes before the permission bits: a write-protected file takes no more attributes.
   if (auto error = CopyExtendedAttributes(source, copy)) return error;
   if (auto error = Injected(TOperation::Chmod)) return error;
@@ -178,8 +209,8 @@ std::error_code FillCopy(int source, const struct stat& info, int copy) {
 
 // Copies the regular file `from` into the folder as `name` and removes `from` once the copy is
 // flushed and in place. The copy has no name until it is complete.
-std::error_code CopyAcross(const std::string& from, int folder, const std::string& folderPath,
-                           const std::string& name) {
+std::error_code CopyAcross(const std::string& from, int folder, dev_t folderDevice,
+                           const std::string& folderPath, const std::string& name) {
   if (auto error = Injected(TOperation::Open, from)) return error;
   TFile source;
   if (auto error = Adopt(Retry([&] {
@@ -196,7 +227,7 @@ std::error_code CopyAcross(const std::string& from, int folder, const std::strin
 
   TUnnamedFile copy;
   if (auto error = CreateUnnamedFile(folder, folderPath, copy)) return error;
-  std::error_code error = FillCopy(source.Fd(), info, copy.File.Fd());
+  std::error_code error = FillCopy(source.Fd(), info, copy.File.Fd(), folderDevice);
   if (!error) error = GiveName(copy, folder, name);
   if (error) {
     Discard(copy, folder);
@@ -237,11 +268,40 @@ std::error_code RenameNoReplaceAt(const std::string& from, int folder, const std
   return {};
 }
 
-std::error_code MoveIntoOpenFolder(const std::string& from, int folder,
-                                   const std::string& folderPath, const std::string& name) {
-  const auto error = RenameNoReplaceAt(from, folder, name);
-  if (error != std::errc::cross_device_link) return error;
-  return CopyAcross(from, folder, folderPath, name);
+void FillStatus(const struct stat& info, TFileStatus& status) {
+  status.Size = info.st_size;
+  status.Mode = info.st_mode;
+  status.Owner = info.st_uid;
+  status.Group = info.st_gid;
+  status.Device = info.st_dev;
+  status.Inode = info.st_ino;
+  status.Modified = info.st_mtim;
+}
+
+// The file type of a listed entry; asked of the system only where the listing leaves it open.
+// A link is not followed; an entry gone meanwhile gives 0.
+mode_t TypeOf(int folder, const struct dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG:
+      return S_IFREG;
+    case DT_DIR:
+      return S_IFDIR;
+    case DT_LNK:
+      return S_IFLNK;
+    case DT_FIFO:
+      return S_IFIFO;
+    case DT_CHR:
+      return S_IFCHR;
+    case DT_BLK:
+      return S_IFBLK;
+    case DT_SOCK:
+      return S_IFSOCK;
+    default:
+      break;
+  }
+  struct stat info {};
+  if (::fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  return info.st_mode & S_IFMT;
 }
 
 // ---- folders beneath the root
@@ -296,31 +356,29 @@ std::error_code NoFolderError(int at, const char* name) {
   return error;
 }
 
-// Opens the folders one component at a time with O_NOFOLLOW, making the missing ones when
-// `create` is set; a link in the way fails with ELOOP.
+// Opens the folders one component at a time with O_NOFOLLOW, first making each one when `create`
+// is set; a link in the way fails with ELOOP.
 std::error_code WalkBeneath(int root, const std::string& rootPath,
                             const std::vector<std::string>& parts, bool create, TFile& folder,
                             std::vector<std::string>& created) {
-  TFile current(Retry([&] { return ::fcntl(root, F_DUPFD_CLOEXEC, 0); }));
-  if (!current.IsOpen()) return LastError();
+  if (parts.empty()) return Adopt(Retry([&] { return ::fcntl(root, F_DUPFD_CLOEXEC, 0); }), folder);
+  TFile current;
+  int at = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const char* part = parts[i].c_str();
-    const auto open = [&] {
-      return Retry([&] { return ::openat(current.Fd(), part, kFolderFlags | O_NOFOLLOW); });
-    };
-    int fd = open();
-    if (fd < 0 && errno == ENOENT && create) {
-      const std::string made = JoinFolder(parts, i + 1);
+    if (create) {
+      std::string made = JoinFolder(parts, i + 1);
       if (auto error = Injected(TOperation::MakeFolder, rootPath + "/" + made)) return error;
-      if (::mkdirat(current.Fd(), part, 0777) == 0) {
-        created.push_back(made);
+      if (::mkdirat(at, part, 0777) == 0) {
+        created.push_back(std::move(made));
       } else if (errno != EEXIST) {
         return LastError();
       }
-      fd = open();
     }
-    if (fd < 0) return NoFolderError(current.Fd(), part);
+    const int fd = Retry([&] { return ::openat(at, part, kFolderFlags | O_NOFOLLOW); });
+    if (fd < 0) return NoFolderError(at, part);
     current = TFile(fd);
+    at = fd;
   }
   folder = std::move(current);
   return {};
@@ -336,14 +394,15 @@ std::error_code MoveFileNoReplace(const std::string& from, const std::string& to
 
 std::error_code MoveByCopy(const std::string& from, const std::string& to) {
   if (HasZeroByte(to)) return ErrorOf(std::errc::invalid_argument);
-  std::string folderPath = FolderPart(to);
-  if (folderPath.empty()) folderPath = ".";
+  const std::string folderPath = to.find('/') == std::string::npos ? "." : FolderPart(to);
   if (auto error = Injected(TOperation::Open, folderPath)) return error;
   TFile folder;
   if (auto error = Adopt(Retry([&] { return ::open(folderPath.c_str(), kFolderFlags); }), folder)) {
     return error;
   }
-  return CopyAcross(from, folder.Fd(), folderPath, FileNamePart(to));
+  struct stat info {};
+  if (::fstat(folder.Fd(), &info) != 0) return LastError();
+  return CopyAcross(from, folder.Fd(), info.st_dev, folderPath, FileNamePart(to));
 }
 
 std::error_code EntryStatusOf(const std::string& path, TFileStatus& status) {
@@ -351,14 +410,34 @@ std::error_code EntryStatusOf(const std::string& path, TFileStatus& status) {
   if (auto error = Injected(TOperation::Stat, path)) return error;
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return LastError();
-  status.Size = info.st_size;
-  status.Mode = info.st_mode;
-  status.Owner = info.st_uid;
-  status.Group = info.st_gid;
-  status.Device = info.st_dev;
-  status.Inode = info.st_ino;
-  status.Modified = info.st_mtim;
+  FillStatus(info, status);
   return {};
+}
+
+std::error_code FileTypesInFolder(const std::string& folder,
+                                  std::unordered_map<std::string_view, mode_t>& types) {
+  if (HasZeroByte(folder)) return ErrorOf(std::errc::invalid_argument);
+  if (auto error = Injected(TOperation::ListFolder, folder)) return error;
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return LastError();
+  for (auto& [name, type] : types) type = 0;
+  std::size_t left = types.size();
+  std::error_code error;
+  while (left > 0) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) error = LastError();
+      break;
+    }
+    const auto wanted = types.find(entry->d_name);
+    if (wanted == types.end() || wanted->second != 0) continue;
+    wanted->second = TypeOf(::dirfd(listing), *entry);
+    --left;
+  }
+  ::closedir(listing);
+  std::erase_if(types, [](const auto& entry) { return entry.second == 0; });
+  return error;
 }
 
 std::error_code TRootedMover::OpenRoot(bool create) {
@@ -372,8 +451,10 @@ std::error_code TRootedMover::OpenRoot(bool create) {
   return Adopt(Retry([&] { return ::open(root.c_str(), kFolderFlags); }), FRoot);
 }
 
-std::error_code TRootedMover::OpenFolder(const std::string& folder, bool create,
+std::error_code TRootedMover::OpenFolder(const std::string& folder, TFolderAccess access,
                                          std::vector<std::string>& created) {
+  const bool create = access != TFolderAccess::Open;
+  if (FFolder.IsOpen() && folder == FFolderAsGiven) return {};
   std::vector<std::string> parts;
   if (auto error = SplitFolder(folder, parts)) return error;
   const std::string name = JoinFolder(parts, parts.size());
@@ -382,7 +463,7 @@ std::error_code TRootedMover::OpenFolder(const std::string& folder, bool create,
   if (auto error = OpenRoot(create)) return error;
   if (HasZeroByte(name)) return ErrorOf(std::errc::invalid_argument);
   std::error_code error = ErrorOf(std::errc::function_not_supported);
-  if (!parts.empty()) {
+  if (!parts.empty() && access != TFolderAccess::Make) {
     if (auto injected = Injected(TOperation::Open, FRootPath + "/" + name)) return injected;
     error = OpenBeneath(FRoot.Fd(), name, FFolder);
   }
@@ -390,19 +471,31 @@ std::error_code TRootedMover::OpenFolder(const std::string& folder, bool create,
                     error == std::errc::resource_unavailable_try_again ||
                     (create && error == std::errc::no_such_file_or_directory);
   if (walk) error = WalkBeneath(FRoot.Fd(), FRootPath, parts, create, FFolder, created);
-  if (!error) FFolderName = name;
+  FFolderDevice.reset();  // asked for when a copy needs it
+  if (!error) {
+    FFolderName = name;
+    FFolderAsGiven = folder;
+  }
   return error;
 }
 
 std::error_code TRootedMover::MakeFolders(const std::string& folder,
                                           std::vector<std::string>& created) {
-  return OpenFolder(folder, true, created);
+  return OpenFolder(folder, TFolderAccess::Make, created);
 }
 
 std::error_code TRootedMover::MoveInto(const std::string& from, const std::string& folder,
                                        const std::string& name, std::vector<std::string>& created) {
-  if (auto error = OpenFolder(folder, true, created)) return error;
-  return MoveIntoOpenFolder(from, FFolder.Fd(), FRootPath + "/" + FFolderName, name);
+  if (HasZeroByte(from)) return ErrorOf(std::errc::invalid_argument);
+  if (auto error = OpenFolder(folder, TFolderAccess::OpenOrMake, created)) return error;
+  const auto error = RenameNoReplaceAt(from, FFolder.Fd(), name);
+  if (error != std::errc::cross_device_link) return error;
+  if (!FFolderDevice) {
+    struct stat info {};
+    if (::fstat(FFolder.Fd(), &info) != 0) return LastError();
+    FFolderDevice = info.st_dev;
+  }
+  return CopyAcross(from, FFolder.Fd(), *FFolderDevice, FRootPath + "/" + FFolderName, name);
 }
 
 void TRootedMover::RemoveEmptyFolders(const std::vector<std::string>& created) {
@@ -411,11 +504,10 @@ void TRootedMover::RemoveEmptyFolders(const std::vector<std::string>& created) {
     const std::size_t slash = made->rfind('/');
     const std::string parent = slash == std::string::npos ? "" : made->substr(0, slash);
     const std::string last = slash == std::string::npos ? *made : made->substr(slash + 1);
-    if (OpenFolder(parent, false, none)) return;
+    if (OpenFolder(parent, TFolderAccess::Open, none)) return;
     ::unlinkat(FFolder.Fd(), last.c_str(), AT_REMOVEDIR);  // fails, as it should, when not empty
   }
   FFolder.Close();  // it may name a folder just removed
-  FFolderName.clear();
 }
 
 }  // namespace sorrelwright::platform

@@ -2,8 +2,11 @@
 // files into folders beneath one root without ever following a symbolic link out of it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -21,6 +24,12 @@ std::error_code MoveByCopy(const std::string& from, const std::string& to);
 
 // The status of the entry at the path itself: a symbolic link is not followed.
 std::error_code EntryStatusOf(const std::string& path, TFileStatus& status);
+
+// The file types (S_IFREG, S_IFLNK, ...) of the named entries of a folder, links not followed,
+// from one reading of the folder: a run over many files of one folder asks the system far less
+// often than a status for each. Names that are not there are erased from `types`.
+std::error_code FileTypesInFolder(const std::string& folder,
+                                  std::unordered_map<std::string_view, mode_t>& types);
 
 // Moves files into folders beneath one root. Folders are named relative to the root, their
 // components separated by "/" (empty components are passed over; "." and ".." are refused); every
@@ -41,15 +50,20 @@ class TRootedMover {
   void RemoveEmptyFolders(const std::vector<std::string>& created);
 
  private:
+  // Make: the folder is expected to be missing, so it is made step by step at once.
+  enum class TFolderAccess { Open, OpenOrMake, Make };
+
   std::error_code OpenRoot(bool create);
-  // The open folder beneath the root; the last one is kept for the next call.
-  std::error_code OpenFolder(const std::string& folder, bool create,
+  // Opens the folder beneath the root; the last one is kept for the next call.
+  std::error_code OpenFolder(const std::string& folder, TFolderAccess access,
                              std::vector<std::string>& created);
 
   std::string FRootPath;
   TFile FRoot;
   TFile FFolder;
   std::string FFolderName;  // the folder FFolder holds, as normalised
+  std::string FFolderAsGiven;
+  std::optional<dev_t> FFolderDevice;
 };
 
 }  // namespace sorrelwright::platform
