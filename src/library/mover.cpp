@@ -123,23 +123,29 @@ class TPlanner {
     }
     const bool shared = static_cast<std::int64_t>(run.Count) < FSettings.MinFilesInFolder;
     destination += FolderName(shared ? kSharedArtistFolder : run.Artist) + "/";
+    // Items of one album mostly follow each other: their folder is built once.
+    const std::string* album = nullptr;
+    std::string folder;
     for (std::size_t k = 0; k < group.size(); ++k) {
-      PlanFile(group[k], destination, run.Artist, run.First + k + 1);
+      const TListItem& item = group[k];
+      if (album == nullptr || item.Album != *album) {
+        album = &item.Album;
+        folder = IsBlank(item.Album) ? destination : destination + FolderName(item.Album) + "/";
+      }
+      PlanFile(item, folder, run.Artist, run.First + k + 1);
     }
   }
 
   TMovePlan Plan;
 
  private:
-  void PlanFile(const TListItem& item, const std::string& destination, const std::string& artist,
+  void PlanFile(const TListItem& item, const std::string& folder, const std::string& artist,
                 std::size_t linesDone) {
     const std::string& source = item.FileName;
     const mode_t type = SourceType(source);
     // Gone since the search, or a folder named like a file: no file there, nothing to do.
     if (type == 0 || S_ISDIR(type)) return;
     if (!FMovedSources.insert(source).second) return;  // listed twice
-    const std::string folder =
-        IsBlank(item.Album) ? destination : destination + FolderName(item.Album) + "/";
     std::string target = folder + platform::FileNamePart(source);
 
     TMoveAction action;
@@ -209,6 +215,13 @@ class TPlanner {
   // Looks at each folder of the path below the root, links not followed: a link or a file in the
   // way blocks the folder, a missing one means the rest is made anew.
   TFolderState& StateOf(const std::string& folder) {
+    if (FLastState != nullptr && folder == FLastFolder) return *FLastState;
+    FLastFolder = folder;
+    FLastState = &LookUp(folder);
+    return *FLastState;
+  }
+
+  TFolderState& LookUp(const std::string& folder) {
     const auto known = FFolders.find(folder);
     if (known != FFolders.end()) return known->second;
     TFolderState state;
@@ -216,7 +229,7 @@ class TPlanner {
     // `folder` ends in "/"; its parent is looked at first, once for all its sub-folders.
     const std::size_t parentEnd = folder.rfind('/', folder.size() - 2) + 1;
     if (parentEnd > FSettings.Root.size() + 1) {
-      const TFolderState& parent = StateOf(folder.substr(0, parentEnd));
+      const TFolderState& parent = LookUp(folder.substr(0, parentEnd));
       state.Blocked = parent.Blocked;
       state.Exists = parent.Exists && !parent.Planned;
     }
@@ -236,9 +249,11 @@ class TPlanner {
 
   const TMoveSettings& FSettings;
   std::unordered_map<std::string_view, TSourceFolder> FSourceFolders;
-  std::unordered_set<std::string> FClaimed;            // targets of planned moves
-  std::unordered_set<std::string_view> FMovedSources;  // files already planned to move
-  std::unordered_map<std::string, TFolderState> FFolders;
+  std::unordered_set<std::string> FClaimed;                // targets of planned moves
+  std::unordered_set<std::string_view> FMovedSources;      // files already planned to move
+  std::unordered_map<std::string, TFolderState> FFolders;  // references stay valid
+  std::string FLastFolder;
+  TFolderState* FLastState = nullptr;
 };
 
 // The part of a planned folder below the root; false when it lies elsewhere.
