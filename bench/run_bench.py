@@ -10,7 +10,7 @@ median and the range (min-max); the CPU time (user + system) is given beside the
 steadier than the wall clock on a loaded machine. Peak memory is the maximum resident set size
 that /usr/bin/time -v reports for one more run.
 
-usage: run_bench.py [--build DIR] [--runs N] [--files N] [--only scan|save|micro|window]
+usage: run_bench.py [--build DIR] [--runs N] [--files N] [--only scan|save|micro|window|move]
 """
 
 import argparse
@@ -228,7 +228,7 @@ def main(argv):
     parser.add_argument("--build", default="build-bench", help="the build folder (build-bench)")
     parser.add_argument("--runs", type=int, default=9, help="timed runs of each command (9)")
     parser.add_argument("--files", type=int, default=20_000, help="files in the tree (20000)")
-    parser.add_argument("--only", choices=["scan", "save", "micro", "window"],
+    parser.add_argument("--only", choices=["scan", "save", "micro", "window", "move"],
                         help="run this part alone")
     args = parser.parse_args(argv)
     cli = os.path.join(args.build, "src", "sorrelwright-cli")
@@ -256,6 +256,11 @@ def main(argv):
             bench_micro(table, micro)
         if wanted("window") and os.path.exists(window):
             bench_window(table, window, args.runs)
+        if wanted("move"):
+            import time_move  # noqa: E402
+            time_move.bench_move(table, os.path.abspath(cli),
+                                 os.path.abspath(os.path.join(args.build, "bench", "plain_mover")),
+                                 args.runs, 2_000)
         table.print()
     finally:
         shutil.rmtree(work, ignore_errors=True)

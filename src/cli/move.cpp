@@ -1,10 +1,12 @@
 // sorrelwright-cli move: the mover over a saved list of list lines.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "cli/terminal.h"
 #include "library/list_line.h"
 #include "library/list_order.h"
 #include "library/mover.h"
@@ -24,7 +26,9 @@ constexpr const char* kMoveUsage =
     "title, as the window sorts it. Runs of consecutive entries of one artist form a\n"
     "group; a group of fewer than N entries (default 3) goes into the folder\n"
     "'Other'. A taken name gets ' (n)' before its extension; no file is ever\n"
-    "replaced.\n"
+    "replaced. Only regular files whose names end in '.mp3' (any case) are moved:\n"
+    "a symbolic link or any other file is reported ('a link', 'not an MP3 file')\n"
+    "and left where it is. Below DIR no symbolic link is followed.\n"
     "\n"
     "  --list FILE    the list of list lines (default LIST.LIST in the working\n"
     "                 folder)\n"
@@ -38,6 +42,8 @@ constexpr const char* kMoveUsage =
     "'mkdir FOLDER', 'move SOURCE TARGET', 'error SOURCE TARGET REASON'. A file\n"
     "that could not be moved is reported on stderr as an 'error' line, and in JSON\n"
     "also on stdout; the run goes on with the next file.\n"
+    "On a terminal (not TERM=dumb), stderr shows the entries done and the artist\n"
+    "while it runs; nothing when stderr is a pipe or a file.\n"
     "exit status: 0 every file moved (or planned), 1 a file could not be moved, the\n"
     "root is no folder or the list cannot be read, 2 a usage error\n";
 
@@ -90,6 +96,38 @@ class TActionPrinter {
   TFormat FFormat;
 };
 
+// "Moving... 120/2000  Artist" on stderr while the run goes, at most ten times a second, and
+// only where ShowsProgress says a person watches.
+class TMoveProgress {
+ public:
+  explicit TMoveProgress(std::size_t total) : FTotal(total), FOn(ShowsProgress()) {}
+  ~TMoveProgress() { Clear(); }
+  TMoveProgress(const TMoveProgress&) = delete;
+  TMoveProgress& operator=(const TMoveProgress&) = delete;
+
+  void SetArtist(std::string_view artist) { FArtist = artist; }
+  void Show(std::size_t done) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!FOn || now - FLast < std::chrono::milliseconds(100)) return;
+    FLast = now;
+    ShowProgressLine("Moving... " + std::to_string(done) + "/" + std::to_string(FTotal) + "  " +
+                     FArtist);
+    FShown = true;
+  }
+  // Takes the line away before other output.
+  void Clear() {
+    if (FShown) ClearProgressLine();
+    FShown = false;
+  }
+
+ private:
+  std::size_t FTotal;
+  bool FOn;
+  bool FShown = false;
+  std::string FArtist;
+  std::chrono::steady_clock::time_point FLast{};
+};
+
 // Reads the settings; 0 when they are sound, else the exit status.
 int ReadSettings(const TOptions& options, TMoveSettings& settings) {
   if (!options.Error.empty() || !options.Operands.empty() || !options.Values.contains("root")) {
@@ -140,9 +178,18 @@ int RunMove(const TArguments& arguments) {
     for (const TMoveAction& action : plan.Actions) printer.Print(action);
     return 0;
   }
+  TMoveProgress progress(plan.LineCount);
   TMoveCallbacks callbacks;
-  callbacks.Failed = [&printer](const TMoveError& error) { printer.Print(error); };
-  callbacks.Moved = [&printer](const TMoveAction& action) { printer.Print(action); };
+  callbacks.Failed = [&](const TMoveError& error) {
+    progress.Clear();
+    printer.Print(error);
+  };
+  callbacks.Moved = [&](const TMoveAction& action) {
+    progress.Clear();
+    printer.Print(action);
+  };
+  callbacks.ArtistChanged = [&](std::string_view artist) { progress.SetArtist(artist); };
+  callbacks.Progress = [&](std::size_t done) { progress.Show(done); };
   return PerformMoves(plan, callbacks).Failed == 0 ? 0 : 1;
 }
 

@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "cli/terminal.h"
 #include "library/file_finder.h"
 #include "library/list_line.h"
 #include "platform/files.h"
@@ -81,22 +82,8 @@ bool ParseOptions(const TArguments& arguments, TScanOptions& options) {
 }
 
 void ShowProgress(const TFileFinder& finder) {
-  std::string folder = finder.LastFolderCopy();
-  // A name's control characters would move the cursor or set the terminal's modes.
-  for (char& c : folder) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  // Clears the line, then shows the count and the folder, which may be long; the terminal cuts it.
-  std::fprintf(stderr, "\r\x1b[KFound... %d  %s", finder.FoundCount(), folder.c_str());
-  std::fflush(stderr);
-}
-
-// Progress goes to stderr only when a person watches it there, on a terminal that knows the
-// control sequences it uses; a pipe or a log file gets none.
-bool ShowsProgress() {
-  const char* term = std::getenv("TERM");
-  return ::isatty(STDERR_FILENO) == 1 && term != nullptr && *term != '\0' &&
-         std::string_view(term) != "dumb";
+  ShowProgressLine("Found... " + std::to_string(finder.FoundCount()) + "  " +
+                   finder.LastFolderCopy());
 }
 
 // Waits for the search to end, showing its progress at most ten times a second on a terminal.
@@ -110,8 +97,7 @@ void Follow(TFileFinder& finder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   finder.Wait();
-  std::fprintf(stderr, "\r\x1b[K");
-  std::fflush(stderr);
+  ClearProgressLine();
 }
 
 void PrintLines(const std::vector<std::string>& lines, bool json) {

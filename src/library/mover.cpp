@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "library/naming.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/move.h"
 #include "platform/paths.h"
 #include "text/text.h"
@@ -21,120 +24,33 @@ std::string ArtistKey(std::string_view artist) {
   return LowerAscii(Trim(artist));
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  platform::TFileStatus first;
-  platform::TFileStatus second;
-  if (platform::StatusOf(a, first) || platform::StatusOf(b, second)) return false;
-  return first.Device == second.Device && first.Inode == second.Inode;
-}
-
-// Plans the moves of one run, remembering what earlier actions of the plan take or make.
-class TPlanner {
- public:
-  explicit TPlanner(const TMoveSettings& settings) : FSettings(settings) {}
-
-  void PlanGroup(const TMoveGroup& group) {
-    std::string destination = FSettings.Root + "/";
-    if (FSettings.Layout == TMoveLayout::GenreArtistAlbum) {
-      destination += FolderName(GroupGenre(group)) + "/";
-    }
-    const bool shared = static_cast<std::int64_t>(group.Items.size()) < FSettings.MinFilesInFolder;
-    destination += FolderName(shared ? kSharedArtistFolder : group.Artist) + "/";
-    for (std::size_t k = 0; k < group.Items.size(); ++k) {
-      PlanFile(group.Items[k], destination, group.Artist, group.FirstLine + k + 1);
-    }
-  }
-
-  TMovePlan Plan;
-
- private:
-  void PlanFile(const TListItem& item, const std::string& destination, const std::string& artist,
-                std::size_t linesDone) {
-    const std::string& source = item.FileName;
-    if (!platform::FileExists(source)) return;  // gone since the search: nothing to do
-    const std::string folder =
-        IsBlank(item.Album) ? destination : destination + FolderName(item.Album) + "/";
-    std::string target = folder + platform::FileNamePart(source);
-    if (platform::FileExists(target) && SameFile(source, target)) return;  // already in place
-    if (!FMovedSources.insert(source).second) return;                      // listed twice
-
-    TMoveAction action;
-    action.Source = source;
-    action.Artist = artist;
-    action.LinesDone = linesDone;
-    if (const std::string blocked = FolderBlocked(folder); !blocked.empty()) {
-      action.Kind = TMoveActionKind::ReportError;
-      action.Target = folder;
-      action.Error = blocked;
-      Plan.Actions.push_back(std::move(action));
-      return;
-    }
-    target = UniqueFileName(target, [this](const std::string& path) {
-      return FClaimed.contains(path) || platform::FileExists(path);
-    });
-    if (FFolders.insert(folder).second && !platform::FolderExists(folder)) {
-      TMoveAction create;
-      create.Kind = TMoveActionKind::CreateFolder;
-      create.Target = folder;
-      create.Artist = artist;
-      create.LinesDone = linesDone - 1;
-      Plan.Actions.push_back(std::move(create));
-    }
-    FClaimed.insert(target);
-    action.Target = std::move(target);
-    Plan.Actions.push_back(std::move(action));
-  }
-
-  // The system's text when something other than a folder stands on the folder's path; else empty.
-  std::string FolderBlocked(const std::string& folder) {
-    const auto known = FBlocked.find(folder);
-    if (known != FBlocked.end()) return known->second;
-    std::string reason;
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1)) {
-      platform::TFileStatus status;
-      if (platform::StatusOf(folder.substr(0, slash), status)) break;  // the rest is made anew
-      if (!S_ISDIR(status.Mode)) {
-        reason = std::make_error_code(std::errc::not_a_directory).message();
-        break;
-      }
-    }
-    FBlocked.emplace(folder, reason);
-    return reason;
-  }
-
-  const TMoveSettings& FSettings;
-  std::unordered_set<std::string> FClaimed;       // targets of planned moves
-  std::unordered_set<std::string> FFolders;       // folders looked at or planned
-  std::unordered_set<std::string> FMovedSources;  // files already planned to move
-  std::unordered_map<std::string, std::string> FBlocked;
+// A run of consecutive list items of one artist: what a TMoveGroup holds, without the copies.
+struct TArtistRun {
+  std::string Artist;
+  std::size_t First = 0;
+  std::size_t Count = 0;
 };
 
-}  // namespace
-
-std::vector<TMoveGroup> GroupByArtist(const std::vector<TListItem>& items) {
-  std::vector<TMoveGroup> groups;
-  std::string key;  // the current group's artist, lower-cased and trimmed
+std::vector<TArtistRun> ArtistRuns(const std::vector<TListItem>& items) {
+  std::vector<TArtistRun> runs;
+  std::string key;  // the current run's artist, lower-cased and trimmed
   for (std::size_t i = 0; i < items.size(); ++i) {
     const TListItem& item = items[i];
     const bool blank = IsBlank(item.Artist);
-    const bool joins =
-        !groups.empty() &&
-        ((blank && groups.back().Artist == kUnknownArtistFolder) || ArtistKey(item.Artist) == key);
+    const bool joins = !runs.empty() && ((blank && runs.back().Artist == kUnknownArtistFolder) ||
+                                         ArtistKey(item.Artist) == key);
     if (!joins) {
-      TMoveGroup& group = groups.emplace_back();
-      group.Artist = blank ? std::string(kUnknownArtistFolder) : item.Artist;
-      group.FirstLine = i;
-      key = ArtistKey(groups.back().Artist);
+      runs.push_back({blank ? std::string(kUnknownArtistFolder) : item.Artist, i, 0});
+      key = ArtistKey(runs.back().Artist);
     }
-    groups.back().Items.push_back(item);
+    ++runs.back().Count;
   }
-  return groups;
+  return runs;
 }
 
-std::string GroupGenre(const TMoveGroup& group) {
+std::string GenreOf(std::span<const TListItem> items) {
   std::map<std::string, std::size_t> counts;  // ordered by name, so ties go to the first
-  for (const TListItem& item : group.Items) {
+  for (const TListItem& item : items) {
     std::string genre = LowerAscii(Trim(item.Genre));
     if (!genre.empty()) ++counts[std::move(genre)];
   }
@@ -143,6 +59,227 @@ std::string GroupGenre(const TMoveGroup& group) {
     if (best == nullptr || entry.second > best->second) best = &entry;
   }
   return best == nullptr ? std::string(kNoGenreFolder) : best->first;
+}
+
+bool IsMp3Name(std::string_view path) {
+  return platform::MatchesMask(platform::FileNameView(path), "*.mp3");
+}
+
+// A regular file (a link followed) takes the path; `status` is the entry itself.
+bool FileTakes(const std::string& path, platform::TFileStatus& status) {
+  if (platform::EntryStatusOf(path, status)) return false;
+  if (!S_ISLNK(status.Mode)) return S_ISREG(status.Mode);
+  return platform::FileExists(path);
+}
+
+// The folder part of a path, "/" included; empty for a bare name.
+std::string_view FolderView(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+// True when the entry `there` is the file at `source` itself.
+bool SameEntry(const std::string& source, const platform::TFileStatus& there) {
+  platform::TFileStatus status;
+  return !platform::EntryStatusOf(source, status) && status.Device == there.Device &&
+         status.Inode == there.Inode;
+}
+
+// The types of the listed files of one source folder, read once.
+struct TSourceFolder {
+  std::unordered_map<std::string_view, mode_t> Types;
+  bool Read = false;
+  bool Failed = false;
+};
+
+// What the plan knows of a target folder.
+struct TFolderState {
+  bool Exists = false;  // on disk now, or made by an earlier action of the plan
+  bool Planned = false;
+  std::string Blocked;  // why no file can go there; empty when one can
+};
+
+// Plans the moves of one run, remembering what earlier actions of the plan take or make.
+class TPlanner {
+ public:
+  TPlanner(const TMoveSettings& settings, const std::vector<TListItem>& items)
+      : FSettings(settings) {
+    Plan.Actions.reserve(items.size() + items.size() / 4);
+    FClaimed.reserve(items.size());
+    FMovedSources.reserve(items.size());
+    // Each source folder is read once, for all the names the list holds in it.
+    for (const TListItem& item : items) {
+      const std::string_view folder = FolderView(item.FileName);
+      FSourceFolders[folder].Types.try_emplace(
+          std::string_view(item.FileName).substr(folder.size()), 0);
+    }
+  }
+
+  void PlanRun(const std::vector<TListItem>& items, const TArtistRun& run) {
+    const std::span<const TListItem> group(items.data() + run.First, run.Count);
+    std::string destination = FSettings.Root + "/";
+    if (FSettings.Layout == TMoveLayout::GenreArtistAlbum) {
+      destination += FolderName(GenreOf(group)) + "/";
+    }
+    const bool shared = static_cast<std::int64_t>(run.Count) < FSettings.MinFilesInFolder;
+    destination += FolderName(shared ? kSharedArtistFolder : run.Artist) + "/";
+    // Items of one album mostly follow each other: their folder is built once.
+    const std::string* album = nullptr;
+    std::string folder;
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const TListItem& item = group[k];
+      if (album == nullptr || item.Album != *album) {
+        album = &item.Album;
+        folder = IsBlank(item.Album) ? destination : destination + FolderName(item.Album) + "/";
+      }
+      PlanFile(item, folder, run.Artist, run.First + k + 1);
+    }
+  }
+
+  TMovePlan Plan;
+
+ private:
+  void PlanFile(const TListItem& item, const std::string& folder, const std::string& artist,
+                std::size_t linesDone) {
+    const std::string& source = item.FileName;
+    const mode_t type = SourceType(source);
+    // Gone since the search, or a folder named like a file: no file there, nothing to do.
+    if (type == 0 || S_ISDIR(type)) return;
+    if (!FMovedSources.insert(source).second) return;  // listed twice
+    std::string target = folder + platform::FileNamePart(source);
+
+    TMoveAction action;
+    action.Source = source;
+    action.Artist = artist;
+    action.LinesDone = linesDone;
+    const bool mp3 = S_ISREG(type) && IsMp3Name(source);
+    if (S_ISLNK(type) || !mp3) {
+      Report(std::move(action), target, S_ISLNK(type) ? kALink : kNotAnMp3File);
+      return;
+    }
+    TFolderState& state = StateOf(folder);
+    if (!state.Blocked.empty()) {
+      Report(std::move(action), folder, state.Blocked);
+      return;
+    }
+    // The target is looked at once, and only in a folder that is there already.
+    platform::TFileStatus there;
+    const bool taken = state.Exists && !state.Planned && FileTakes(target, there);
+    if (taken && SameEntry(source, there)) return;  // already in place
+    if (taken || FClaimed.contains(target)) {
+      target = UniqueFileName(target, [&](const std::string& path) {
+        return path == target || FClaimed.contains(path) ||
+               (!state.Planned && platform::FileExists(path));
+      });
+    }
+    if (!state.Exists) {
+      TMoveAction create;
+      create.Kind = TMoveActionKind::CreateFolder;
+      create.Target = folder;
+      create.Artist = artist;
+      create.LinesDone = linesDone - 1;
+      Plan.Actions.push_back(std::move(create));
+      state.Exists = state.Planned = true;
+    }
+    FClaimed.insert(target);
+    action.Target = std::move(target);
+    Plan.Actions.push_back(std::move(action));
+  }
+
+  // The file type of a listed file (a link not followed), from one listing of its folder; 0
+  // when nothing is there.
+  mode_t SourceType(const std::string& source) {
+    const std::string_view folder = FolderView(source);
+    TSourceFolder& listed = FSourceFolders[folder];
+    if (!listed.Read) {
+      listed.Types.try_emplace(std::string_view(source).substr(folder.size()), 0);
+      listed.Failed =
+          static_cast<bool>(platform::FileTypesInFolder(std::string(folder), listed.Types));
+      listed.Read = true;
+    }
+    if (listed.Failed) {
+      platform::TFileStatus status;
+      return platform::EntryStatusOf(source, status) ? 0 : status.Mode & S_IFMT;
+    }
+    const auto found = listed.Types.find(std::string_view(source).substr(folder.size()));
+    return found == listed.Types.end() ? 0 : found->second;
+  }
+
+  void Report(TMoveAction action, const std::string& target, std::string_view error) {
+    action.Kind = TMoveActionKind::ReportError;
+    action.Target = target;
+    action.Error = error;
+    Plan.Actions.push_back(std::move(action));
+  }
+
+  // Looks at each folder of the path below the root, links not followed: a link or a file in the
+  // way blocks the folder, a missing one means the rest is made anew.
+  TFolderState& StateOf(const std::string& folder) {
+    if (FLastState != nullptr && folder == FLastFolder) return *FLastState;
+    FLastFolder = folder;
+    FLastState = &LookUp(folder);
+    return *FLastState;
+  }
+
+  TFolderState& LookUp(const std::string& folder) {
+    const auto known = FFolders.find(folder);
+    if (known != FFolders.end()) return known->second;
+    TFolderState state;
+    state.Exists = true;
+    // `folder` ends in "/"; its parent is looked at first, once for all its sub-folders.
+    const std::size_t parentEnd = folder.rfind('/', folder.size() - 2) + 1;
+    if (parentEnd > FSettings.Root.size() + 1) {
+      const TFolderState& parent = LookUp(folder.substr(0, parentEnd));
+      state.Blocked = parent.Blocked;
+      state.Exists = parent.Exists && !parent.Planned;
+    }
+    const bool emptyName = parentEnd == folder.size() - 1;  // adds no folder
+    platform::TFileStatus status;
+    if (state.Exists && state.Blocked.empty() && !emptyName) {
+      if (platform::EntryStatusOf(folder.substr(0, folder.size() - 1), status)) {
+        state.Exists = false;
+      } else if (S_ISLNK(status.Mode) || !S_ISDIR(status.Mode)) {
+        const auto why = S_ISLNK(status.Mode) ? std::errc::too_many_symbolic_link_levels
+                                              : std::errc::not_a_directory;
+        state.Blocked = std::make_error_code(why).message();
+      }
+    }
+    return FFolders.emplace(folder, std::move(state)).first->second;
+  }
+
+  const TMoveSettings& FSettings;
+  std::unordered_map<std::string_view, TSourceFolder> FSourceFolders;
+  std::unordered_set<std::string> FClaimed;                // targets of planned moves
+  std::unordered_set<std::string_view> FMovedSources;      // files already planned to move
+  std::unordered_map<std::string, TFolderState> FFolders;  // references stay valid
+  std::string FLastFolder;
+  TFolderState* FLastState = nullptr;
+};
+
+// The part of a planned folder below the root; false when it lies elsewhere.
+bool BelowRoot(const TMovePlan& plan, const std::string& folder, std::string& below) {
+  const std::string prefix = plan.Root + "/";
+  if (folder.compare(0, prefix.size(), prefix) != 0) return false;
+  below = folder.substr(prefix.size());
+  return true;
+}
+
+}  // namespace
+
+std::vector<TMoveGroup> GroupByArtist(const std::vector<TListItem>& items) {
+  std::vector<TMoveGroup> groups;
+  for (const TArtistRun& run : ArtistRuns(items)) {
+    TMoveGroup& group = groups.emplace_back();
+    group.Artist = run.Artist;
+    group.FirstLine = run.First;
+    group.Items.assign(items.begin() + static_cast<std::ptrdiff_t>(run.First),
+                       items.begin() + static_cast<std::ptrdiff_t>(run.First + run.Count));
+  }
+  return groups;
+}
+
+std::string GroupGenre(const TMoveGroup& group) {
+  return GenreOf(group.Items);
 }
 
 std::string FolderName(std::string_view text) {
@@ -170,37 +307,63 @@ std::string UniqueFileName(const std::string& path) {
 }
 
 TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& settings) {
-  TPlanner planner(settings);
-  for (const TMoveGroup& group : GroupByArtist(items)) planner.PlanGroup(group);
+  TPlanner planner(settings, items);
+  planner.Plan.Root = settings.Root;
+  for (const TArtistRun& run : ArtistRuns(items)) planner.PlanRun(items, run);
   planner.Plan.LineCount = items.size();
   return std::move(planner.Plan);
 }
 
 TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks) {
   TMoveSummary summary;
+  platform::TRootedMover mover(plan.Root);
   std::unordered_map<std::string, std::string> failedFolders;
+  // Folders made by a CreateFolder action, until the first move into them.
+  std::unordered_map<std::string, std::vector<std::string>> madeFor;
   std::string artist;
   const auto report = [&](const TMoveError& error) {
     ++summary.Failed;
     if (callbacks.Failed) callbacks.Failed(error);
   };
+  const std::string outside = std::make_error_code(std::errc::invalid_argument).message();
   for (const TMoveAction& action : plan.Actions) {
     if (action.Artist != artist) {
       artist = action.Artist;
       if (callbacks.ArtistChanged) callbacks.ArtistChanged(artist);
     }
+    std::string below;
     switch (action.Kind) {
-      case TMoveActionKind::CreateFolder:
-        if (const auto error = platform::MakeFolders(action.Target)) {
+      case TMoveActionKind::CreateFolder: {
+        std::vector<std::string> created;
+        const auto error = BelowRoot(plan, action.Target, below)
+                               ? mover.MakeFolders(below, created)
+                               : std::make_error_code(std::errc::invalid_argument);
+        if (error) {
           failedFolders.emplace(action.Target, error.message());
+          mover.RemoveEmptyFolders(created);
+        } else if (!created.empty()) {
+          madeFor[action.Target] = std::move(created);
         }
         break;
+      }
       case TMoveActionKind::MoveFile: {
         const std::string folder = platform::FolderPart(action.Target);
-        if (const auto failed = failedFolders.find(folder); failed != failedFolders.end()) {
+        std::vector<std::string> created;
+        if (const auto made = madeFor.empty() ? madeFor.end() : madeFor.find(folder);
+            made != madeFor.end()) {
+          created = std::move(made->second);
+          madeFor.erase(made);
+        }
+        const auto failed =
+            failedFolders.empty() ? failedFolders.end() : failedFolders.find(folder);
+        if (failed != failedFolders.end()) {
           report({action.Source, folder, failed->second});
-        } else if (const auto error = platform::MoveFileNoReplace(action.Source, action.Target)) {
+        } else if (!BelowRoot(plan, folder, below)) {
+          report({action.Source, action.Target, outside});
+        } else if (const auto error = mover.MoveInto(
+                       action.Source, below, platform::FileNamePart(action.Target), created)) {
           report({action.Source, action.Target, error.message()});
+          mover.RemoveEmptyFolders(created);
         } else {
           ++summary.Moved;
           if (callbacks.Moved) callbacks.Moved(action);

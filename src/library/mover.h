@@ -43,6 +43,7 @@ struct TMoveAction {
 };
 
 struct TMovePlan {
+  std::string Root;  // every folder the plan makes or fills lies beneath it
   std::vector<TMoveAction> Actions;
   std::size_t LineCount = 0;
 };
@@ -81,10 +82,19 @@ std::string UniqueFileName(const std::string& path,
 // UniqueFileName against the files that exist.
 std::string UniqueFileName(const std::string& path);
 
-// The actions that move every existing listed file to its place. Missing files and files already
-// at their place get no action; a name taken on disk or by an earlier planned move is numbered.
+// The texts of a listed file that is not moved.
+inline constexpr std::string_view kNotAnMp3File = "not an MP3 file";
+inline constexpr std::string_view kALink = "a link";
+
+// The actions that move every existing listed file to its place. Only what a search finds is
+// moved: a regular file whose name matches "*.mp3"; a symbolic link or any other file gets a
+// ReportError action and stays. Missing files (and folders) and files already at their place get
+// no action; a name taken on disk or by an earlier planned move is numbered. A folder below the
+// root that is a symbolic link or no folder makes an error of every file that would go there.
 TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& settings);
-// Performs the plan in order; a failure is reported and the run goes on.
+// Performs the plan in order; a failure is reported and the run goes on. Folders below the root
+// are entered without following symbolic links, and a file whose move fails takes the empty
+// folders made for it away again.
 TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks);
 
 // The text shown for a file that could not be moved.

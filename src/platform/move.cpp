@@ -1,79 +1,513 @@
 #include "platform/move.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <utility>
 
-#include "platform/files.h"
+#include "platform/faults.h"
 #include "platform/paths.h"
 
 namespace sorrelwright::platform {
 
 namespace {
 
-// Creates a fresh, hidden file in `folder`; short, so that a long target name cannot make it
-// too long.
-std::error_code CreateTemporary(const std::string& folder, std::string& path, TFile& file) {
+std::error_code LastError() {
+  return std::error_code(errno, std::generic_category());
+}
+
+std::error_code ErrorOf(std::errc code) {
+  return std::make_error_code(code);
+}
+
+// The fault switch's verdict on an operation about to be made.
+std::error_code Injected(TOperation operation, std::string_view path = {}) {
+  std::error_code error;
+  InjectedFailure(operation, path, error);
+  return error;
+}
+
+template <class Call>
+auto Retry(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+std::error_code Adopt(int fd, TFile& file) {
+  if (fd < 0) return LastError();
+  file = TFile(fd);
+  return {};
+}
+
+// ---- the new file of a copy
+
+// A new file in a folder that has no name until GiveName links it in: an O_TMPFILE file, which a
+// kill leaves nowhere; where the file system has none, a unique hidden name made with
+// O_EXCL | O_NOFOLLOW.
+struct TUnnamedFile {
+  TFile File;
+  std::string HiddenName;  // empty for a file without any name
+};
+
+std::error_code CreateUnnamedFile(int folder, const std::string& folderPath, TUnnamedFile& file) {
+  if (auto error = Injected(TOperation::Open, folderPath)) return error;
+  const int fd =
+      Retry([&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+    return Adopt(fd, file.File);
+  }
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path = folder + ".sw-move-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const auto error = CreateNew(path, S_IRUSR | S_IWUSR, file);
-    if (error != std::errc::file_exists) return error;
+    file.HiddenName = ".sw-move-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int hidden = Retry([&] {
+      return ::openat(folder, file.HiddenName.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    if (hidden >= 0 || errno != EEXIST) return Adopt(hidden, file.File);
   }
-  return std::make_error_code(std::errc::file_exists);
+  return ErrorOf(std::errc::file_exists);
 }
 
-// Writes the copy: the bytes, flushed, then the original's permission bits and time.
-std::error_code FillCopy(const TFile& source, const TFileStatus& status, TFile& copy) {
-  if (auto error = CopyData(source, 0, status.Size, copy)) return error;
-  if (auto error = Sync(copy)) return error;
-  if (auto error = SetMode(copy, status.Mode & 07777)) return error;
-  if (auto error = SetModified(copy, status.Modified)) return error;
-  return copy.Close();
+// Puts the complete file in the folder under `name`, failing with EEXIST when the name is taken.
+std::error_code GiveName(const TUnnamedFile& file, int folder, const std::string& name) {
+  if (auto error = Injected(TOperation::Link, name)) return error;
+  if (!file.HiddenName.empty()) {
+    if (::syscall(SYS_renameat2, folder, file.HiddenName.c_str(), folder, name.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+      return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS) return LastError();
+    if (::linkat(folder, file.HiddenName.c_str(), folder, name.c_str(), 0) != 0) return LastError();
+    ::unlinkat(folder, file.HiddenName.c_str(), 0);
+    return {};
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(file.File.Fd());
+  if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+  if (errno != ENOENT) return LastError();
+  // No /proc: AT_EMPTY_PATH, which older kernels allow only with CAP_DAC_READ_SEARCH.
+  if (::linkat(file.File.Fd(), "", folder, name.c_str(), AT_EMPTY_PATH) != 0) return LastError();
+  return {};
 }
 
-// Copies `from` to `to` across file systems; the copy appears at `to` complete or not at all.
-std::error_code CopyInPlace(const std::string& from, const std::string& to) {
+void Discard(TUnnamedFile& file, int folder) {
+  file.File.Close();
+  if (!file.HiddenName.empty()) ::unlinkat(folder, file.HiddenName.c_str(), 0);
+}
+
+// ---- filling the copy
+
+// The pairs of devices between which copy_file_range refused; sendfile goes first there. Only a
+// hint for speed: sendfile copies between any two regular files.
+class TRefusedPairs {
+ public:
+  bool Contains(dev_t from, dev_t to) {
+    std::lock_guard lock(FLock);
+    return FPairs.contains({from, to});
+  }
+  void Add(dev_t from, dev_t to) {
+    std::lock_guard lock(FLock);
+    FPairs.insert({from, to});
+  }
+
+ private:
+  std::mutex FLock;
+  std::set<std::pair<dev_t, dev_t>> FPairs;
+};
+
+TRefusedPairs gKernelCopyRefused;
+
+// Copies the whole file in the kernel: copy_file_range where the file systems allow it, else
+// sendfile. No buffer of our own is needed.
+std::error_code CopyBytes(int source, const struct stat& info, int copy, dev_t copyDevice) {
+  if (auto error = Injected(TOperation::CopyData)) return error;
+  loff_t position = 0;
+  bool kernelCopy = !gKernelCopyRefused.Contains(info.st_dev, copyDevice);
+  while (position < info.st_size) {
+    const auto chunk =
+        static_cast<std::size_t>(std::min<std::int64_t>(info.st_size - position, 1 << 30));
+    if (kernelCopy) {
+      const ssize_t n =
+          Retry([&] { return ::copy_file_range(source, &position, copy, nullptr, chunk, 0); });
+      if (n > 0) continue;
+      if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+        return LastError();
+      }
+      if (n < 0) gKernelCopyRefused.Add(info.st_dev, copyDevice);
+      kernelCopy = false;  // refused, or nothing copied: sendfile tells a short file from a refusal
+      continue;
+    }
+    if (auto error = Injected(TOperation::Write)) return error;
+    off_t offset = position;
+    const ssize_t n = Retry([&] { return ::sendfile(copy, source, &offset, chunk); });
+    if (n < 0) return LastError();
+    if (n == 0) return ErrorOf(std::errc::io_error);  // the file got shorter while copied
+    position = offset;
+  }
+  return {};
+}
+
+// Copies every extended attribute (ACLs among them). A name the target refuses with EPERM belongs
+// to a namespace only the system may set (trusted, security) and is passed over.
+std::error_code CopyExtendedAttributes(int source, int copy) {
+  if (auto error = Injected(TOperation::Chmod)) return error;
+  // Most files have none: one call with a small buffer usually tells.
+  std::string names(256, '\0');
+  ssize_t listed = ::flistxattr(source, names.data(), names.size());
+  if (listed < 0 && errno == ERANGE) {
+    const ssize_t size = ::flistxattr(source, nullptr, 0);
+    if (size < 0) return LastError();
+    names.resize(static_cast<std::size_t>(size));
+    listed = ::flistxattr(source, names.data(), names.size());
+  }
+  if (listed < 0) return errno == ENOTSUP ? std::error_code() : LastError();
+  names.resize(static_cast<std::size_t>(listed));
+  std::string value;
+  for (std::size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
+    const char* name = names.c_str() + start;
+    const ssize_t size = ::fgetxattr(source, name, nullptr, 0);
+    if (size < 0) return LastError();
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::fgetxattr(source, name, value.data(), value.size());
+    if (got < 0) return LastError();
+    if (::fsetxattr(copy, name, value.data(), static_cast<std::size_t>(got), 0) != 0 &&
+        errno != EPERM) {
+      return LastError();
+    }
+  }
+  return {};
+}
+
+// The bytes, the attributes, the permission bits and the time of `source`, then flushed.
+std::error_code FillCopy(int source, const struct stat& info, int copy, dev_t copyDevice) {
+  if (auto error = CopyBytes(source, info, copy, copyDevice)) return error;
+  // Attributes before the permission bits: a write-protected file takes no more attributes.
+  if (auto error = CopyExtendedAttributes(source, copy)) return error;
+  if (auto error = Injected(TOperation::Chmod)) return error;
+  if (::fchmod(copy, info.st_mode & 07777) != 0) return LastError();
+  if (auto error = Injected(TOperation::Chmod)) return error;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+  if (::futimens(copy, times) != 0) return LastError();
+  if (auto error = Injected(TOperation::Sync)) return error;
+  if (Retry([&] { return ::fsync(copy); }) != 0) return LastError();
+  return {};
+}
+
+// Copies the regular file `from` into the folder as `name` and removes `from` once the copy is
+// flushed and in place. The copy has no name until it is complete.
+std::error_code CopyAcross(const std::string& from, int folder, dev_t folderDevice,
+                           const std::string& folderPath, const std::string& name) {
+  if (auto error = Injected(TOperation::Open, from)) return error;
   TFile source;
-  if (auto error = OpenForReading(from, source)) return error;
-  TFileStatus status;
-  if (auto error = StatusOf(source, status)) return error;
-  if (!S_ISREG(status.Mode)) return std::make_error_code(std::errc::invalid_argument);
-
-  const std::string folder = FolderPart(to);
-  std::string temporary;
-  TFile copy;
-  if (auto error = CreateTemporary(folder, temporary, copy)) return error;
-  std::error_code error = FillCopy(source, status, copy);
-  // Same file system now, so this never replaces a file that appeared meanwhile.
-  if (!error) error = RenameNoReplace(temporary, to);
-  if (error) {
-    copy.Close();
-    RemoveFile(temporary);
+  if (auto error = Adopt(Retry([&] {
+                           return ::open(from.c_str(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                         }),
+                         source)) {
     return error;
   }
-  SyncFolder(folder);
+  if (auto error = Injected(TOperation::Stat, from)) return error;
+  struct stat info {};
+  if (::fstat(source.Fd(), &info) != 0) return LastError();
+  if (!S_ISREG(info.st_mode)) return ErrorOf(std::errc::invalid_argument);
+
+  TUnnamedFile copy;
+  if (auto error = CreateUnnamedFile(folder, folderPath, copy)) return error;
+  std::error_code error = FillCopy(source.Fd(), info, copy.File.Fd(), folderDevice);
+  if (!error) error = GiveName(copy, folder, name);
+  if (error) {
+    Discard(copy, folder);
+    return error;
+  }
+  copy.File.Close();
+  // The new name is made durable before the old one goes; a failing flush undoes nothing.
+  if (!Injected(TOperation::Sync)) Retry([&] { return ::fsync(folder); });
+  if (auto removeError = Injected(TOperation::Remove, from)) {
+    ::unlinkat(folder, name.c_str(), 0);  // take the copy back: the file stays in one place
+    return removeError;
+  }
+  if (::unlink(from.c_str()) != 0) {
+    const auto removeError = LastError();
+    ::unlinkat(folder, name.c_str(), 0);
+    return removeError;
+  }
+  return {};
+}
+
+// Renames `from` to `name` in the folder, never replacing a file there; EXDEV between file
+// systems. Where RENAME_NOREPLACE is missing, a hard link fails when the name is taken.
+std::error_code RenameNoReplaceAt(const std::string& from, int folder, const std::string& name) {
+  if (HasZeroByte(from) || HasZeroByte(name)) return ErrorOf(std::errc::invalid_argument);
+  if (auto error = Injected(TOperation::Rename, from)) return error;
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), folder, name.c_str(), RENAME_NOREPLACE) ==
+      0) {
+    return {};
+  }
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
+  if (auto error = Injected(TOperation::Link, name)) return error;
+  if (::linkat(AT_FDCWD, from.c_str(), folder, name.c_str(), 0) != 0) return LastError();
+  if (::unlink(from.c_str()) != 0) {
+    const auto error = LastError();
+    ::unlinkat(folder, name.c_str(), 0);
+    return error;
+  }
+  return {};
+}
+
+void FillStatus(const struct stat& info, TFileStatus& status) {
+  status.Size = info.st_size;
+  status.Mode = info.st_mode;
+  status.Owner = info.st_uid;
+  status.Group = info.st_gid;
+  status.Device = info.st_dev;
+  status.Inode = info.st_ino;
+  status.Modified = info.st_mtim;
+}
+
+// The file type of a listed entry; asked of the system only where the listing leaves it open.
+// A link is not followed; an entry gone meanwhile gives 0.
+mode_t TypeOf(int folder, const struct dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG:
+      return S_IFREG;
+    case DT_DIR:
+      return S_IFDIR;
+    case DT_LNK:
+      return S_IFLNK;
+    case DT_FIFO:
+      return S_IFIFO;
+    case DT_CHR:
+      return S_IFCHR;
+    case DT_BLK:
+      return S_IFBLK;
+    case DT_SOCK:
+      return S_IFSOCK;
+    default:
+      break;
+  }
+  struct stat info {};
+  if (::fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  return info.st_mode & S_IFMT;
+}
+
+// ---- folders beneath the root
+
+// The folder's components without empty ones; EINVAL for "." and "..".
+std::error_code SplitFolder(std::string_view folder, std::vector<std::string>& parts) {
+  parts.clear();
+  while (!folder.empty()) {
+    const std::size_t slash = std::min(folder.find('/'), folder.size());
+    const std::string_view part = folder.substr(0, slash);
+    if (part == "." || part == "..") return ErrorOf(std::errc::invalid_argument);
+    if (!part.empty()) parts.emplace_back(part);
+    folder.remove_prefix(std::min(slash + 1, folder.size()));
+  }
+  return {};
+}
+
+std::string JoinFolder(const std::vector<std::string>& parts, std::size_t count) {
+  std::string joined;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) joined += '/';
+    joined += parts[i];
+  }
+  return joined;
+}
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens the folder beneath `root` in one call, refusing every symbolic link on the way; ENOSYS
+// on kernels without openat2.
+std::error_code OpenBeneath(int root, const std::string& relative, TFile& folder) {
+  static std::atomic<bool> missing{false};
+  if (missing.load(std::memory_order_relaxed)) return ErrorOf(std::errc::function_not_supported);
+  struct open_how how {};
+  how.flags = kFolderFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const auto fd =
+      Retry([&] { return ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how); });
+  if (fd < 0 && errno == ENOSYS) missing.store(true, std::memory_order_relaxed);
+  return Adopt(static_cast<int>(fd), folder);
+}
+
+// Why a folder would not open with O_NOFOLLOW: ELOOP for a link, which the system reports as
+// ENOTDIR when O_DIRECTORY is asked for too.
+std::error_code NoFolderError(int at, const char* name) {
+  const auto error = LastError();
+  struct stat info {};
+  if (error == std::errc::not_a_directory && ::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(info.st_mode)) {
+    return ErrorOf(std::errc::too_many_symbolic_link_levels);
+  }
+  return error;
+}
+
+// Opens the folders one component at a time with O_NOFOLLOW, first making each one when `create`
+// is set; a link in the way fails with ELOOP.
+std::error_code WalkBeneath(int root, const std::string& rootPath,
+                            const std::vector<std::string>& parts, bool create, TFile& folder,
+                            std::vector<std::string>& created) {
+  if (parts.empty()) return Adopt(Retry([&] { return ::fcntl(root, F_DUPFD_CLOEXEC, 0); }), folder);
+  TFile current;
+  int at = root;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const char* part = parts[i].c_str();
+    if (create) {
+      std::string made = JoinFolder(parts, i + 1);
+      if (auto error = Injected(TOperation::MakeFolder, rootPath + "/" + made)) return error;
+      if (::mkdirat(at, part, 0777) == 0) {
+        created.push_back(std::move(made));
+      } else if (errno != EEXIST) {
+        return LastError();
+      }
+    }
+    const int fd = Retry([&] { return ::openat(at, part, kFolderFlags | O_NOFOLLOW); });
+    if (fd < 0) return NoFolderError(at, part);
+    current = TFile(fd);
+    at = fd;
+  }
+  folder = std::move(current);
   return {};
 }
 
 }  // namespace
 
 std::error_code MoveFileNoReplace(const std::string& from, const std::string& to) {
-  const auto error = RenameNoReplace(from, to);
+  const auto error = RenameNoReplaceAt(from, AT_FDCWD, to);
   if (error != std::errc::cross_device_link) return error;
   return MoveByCopy(from, to);
 }
 
 std::error_code MoveByCopy(const std::string& from, const std::string& to) {
-  if (auto copyError = CopyInPlace(from, to)) return copyError;
-  if (auto removeError = RemoveFile(from)) {
-    // The original cannot go: take the copy back, so that the file is not there twice.
-    RemoveFile(to);
-    return removeError;
+  if (HasZeroByte(to)) return ErrorOf(std::errc::invalid_argument);
+  const std::string folderPath = to.find('/') == std::string::npos ? "." : FolderPart(to);
+  if (auto error = Injected(TOperation::Open, folderPath)) return error;
+  TFile folder;
+  if (auto error = Adopt(Retry([&] { return ::open(folderPath.c_str(), kFolderFlags); }), folder)) {
+    return error;
   }
+  struct stat info {};
+  if (::fstat(folder.Fd(), &info) != 0) return LastError();
+  return CopyAcross(from, folder.Fd(), info.st_dev, folderPath, FileNamePart(to));
+}
+
+std::error_code EntryStatusOf(const std::string& path, TFileStatus& status) {
+  if (HasZeroByte(path)) return ErrorOf(std::errc::invalid_argument);
+  if (auto error = Injected(TOperation::Stat, path)) return error;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return LastError();
+  FillStatus(info, status);
   return {};
+}
+
+std::error_code FileTypesInFolder(const std::string& folder,
+                                  std::unordered_map<std::string_view, mode_t>& types) {
+  if (HasZeroByte(folder)) return ErrorOf(std::errc::invalid_argument);
+  if (auto error = Injected(TOperation::ListFolder, folder)) return error;
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return LastError();
+  for (auto& [name, type] : types) type = 0;
+  std::size_t left = types.size();
+  std::error_code error;
+  while (left > 0) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) error = LastError();
+      break;
+    }
+    const auto wanted = types.find(entry->d_name);
+    if (wanted == types.end() || wanted->second != 0) continue;
+    wanted->second = TypeOf(::dirfd(listing), *entry);
+    --left;
+  }
+  ::closedir(listing);
+  std::erase_if(types, [](const auto& entry) { return entry.second == 0; });
+  return error;
+}
+
+std::error_code TRootedMover::OpenRoot(bool create) {
+  if (FRoot.IsOpen()) return {};
+  const std::string root = FRootPath.empty() ? "/" : FRootPath;
+  if (HasZeroByte(root)) return ErrorOf(std::errc::invalid_argument);
+  if (create && !FolderExists(root)) {
+    if (auto error = platform::MakeFolders(root)) return error;
+  }
+  if (auto error = Injected(TOperation::Open, root)) return error;
+  return Adopt(Retry([&] { return ::open(root.c_str(), kFolderFlags); }), FRoot);
+}
+
+std::error_code TRootedMover::OpenFolder(const std::string& folder, TFolderAccess access,
+                                         std::vector<std::string>& created) {
+  const bool create = access != TFolderAccess::Open;
+  if (FFolder.IsOpen() && folder == FFolderAsGiven) return {};
+  std::vector<std::string> parts;
+  if (auto error = SplitFolder(folder, parts)) return error;
+  const std::string name = JoinFolder(parts, parts.size());
+  if (FFolder.IsOpen() && FFolderName == name) return {};
+  FFolder.Close();
+  if (auto error = OpenRoot(create)) return error;
+  if (HasZeroByte(name)) return ErrorOf(std::errc::invalid_argument);
+  std::error_code error = ErrorOf(std::errc::function_not_supported);
+  if (!parts.empty() && access != TFolderAccess::Make) {
+    if (auto injected = Injected(TOperation::Open, FRootPath + "/" + name)) return injected;
+    error = OpenBeneath(FRoot.Fd(), name, FFolder);
+  }
+  const bool walk = error == std::errc::function_not_supported ||
+                    error == std::errc::resource_unavailable_try_again ||
+                    (create && error == std::errc::no_such_file_or_directory);
+  if (walk) error = WalkBeneath(FRoot.Fd(), FRootPath, parts, create, FFolder, created);
+  FFolderDevice.reset();  // asked for when a copy needs it
+  if (!error) {
+    FFolderName = name;
+    FFolderAsGiven = folder;
+  }
+  return error;
+}
+
+std::error_code TRootedMover::MakeFolders(const std::string& folder,
+                                          std::vector<std::string>& created) {
+  return OpenFolder(folder, TFolderAccess::Make, created);
+}
+
+std::error_code TRootedMover::MoveInto(const std::string& from, const std::string& folder,
+                                       const std::string& name, std::vector<std::string>& created) {
+  if (HasZeroByte(from)) return ErrorOf(std::errc::invalid_argument);
+  if (auto error = OpenFolder(folder, TFolderAccess::OpenOrMake, created)) return error;
+  const auto error = RenameNoReplaceAt(from, FFolder.Fd(), name);
+  if (error != std::errc::cross_device_link) return error;
+  if (!FFolderDevice) {
+    struct stat info {};
+    if (::fstat(FFolder.Fd(), &info) != 0) return LastError();
+    FFolderDevice = info.st_dev;
+  }
+  return CopyAcross(from, FFolder.Fd(), *FFolderDevice, FRootPath + "/" + FFolderName, name);
+}
+
+void TRootedMover::RemoveEmptyFolders(const std::vector<std::string>& created) {
+  std::vector<std::string> none;
+  for (auto made = created.rbegin(); made != created.rend(); ++made) {
+    const std::size_t slash = made->rfind('/');
+    const std::string parent = slash == std::string::npos ? "" : made->substr(0, slash);
+    const std::string last = slash == std::string::npos ? *made : made->substr(slash + 1);
+    if (OpenFolder(parent, TFolderAccess::Open, none)) return;
+    ::unlinkat(FFolder.Fd(), last.c_str(), AT_REMOVEDIR);  // fails, as it should, when not empty
+  }
+  FFolder.Close();  // it may name a folder just removed
 }
 
 }  // namespace sorrelwright::platform

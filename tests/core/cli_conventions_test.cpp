@@ -365,5 +365,29 @@ TEST(CliScanProgress, ShownOnATerminalAndNeverWithTermDumb) {
                      "a\x02\x03\x04\x05\n");
 }
 
+TEST(CliMoveProgress, ShownOnATerminalAndNeverWithTermDumb) {
+  TTempFolder folder;
+  std::filesystem::create_directory(folder / "root");
+  for (const char* term : {"xterm", "dumb"}) {
+    WriteFileBytes(folder / "a.mp3", "audio");
+    ASSERT_FALSE(SaveListFile(folder / kListFileName, {folder / "a.mp3" + "\x01"
+                                                                          "Ash\x02t\x03\x04\x05"}));
+    std::string out;
+    const std::string shown = StderrOnTerminal(
+        {"move", "--root", folder / "root", "--min", "1", "--list", folder / kListFileName}, term,
+        out);
+    EXPECT_EQ(out, "move\t" + (folder / "a.mp3") + "\t" + (folder / "root/Ash/a.mp3") + "\n");
+    if (std::string_view(term) == "dumb") {
+      EXPECT_EQ(shown, "");
+    } else {
+      EXPECT_NE(shown.find("Moving... "), std::string::npos) << shown;
+      EXPECT_NE(shown.find("/1  Ash"), std::string::npos) << shown;
+      // The line is cleared at the end.
+      EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << shown;
+    }
+    std::filesystem::remove_all(folder / "root/Ash");
+  }
+}
+
 }  // namespace
 }  // namespace sorrelwright

@@ -197,6 +197,32 @@ TEST_F(CliMove, FailedMoveIsReportedAndTheRunGoesOn) {
   EXPECT_TRUE(platform::FileExists(FFolder / "root/Other/a2.mp3"));
 }
 
+// A list that came with a downloaded folder may name any file; only MP3 files move.
+TEST_F(CliMove, ListLinesNamingOtherFilesAreReportedAndLeft) {
+  std::filesystem::create_directories(FFolder / "home/.ssh");
+  WriteFileBytes(FFolder / "home/.ssh/id_ed25519", "private key");
+  std::filesystem::create_symlink(FFolder / "home/.ssh/id_ed25519", FFolder / "key.mp3");
+  const std::vector<std::string> lines = {FFolder / "home/.ssh/id_ed25519" +
+                                              "\x01"
+                                              "Ash\x02t\x03\x04\x05",
+                                          FFolder / "key.mp3" +
+                                              "\x01"
+                                              "Ash\x02t\x03\x04\x05",
+                                          FFolder / "a1.mp3" +
+                                              "\x01"
+                                              "Ash\x02t\x03\x04\x05"};
+  ASSERT_FALSE(SaveListFile(FFolder / kListFileName, lines));
+  const TRun run = RunCli({"move", "--root", FFolder / "root", "--min", "1"}, FFolder);
+  EXPECT_EQ(run.ExitCode, 1);
+  const std::string root = FFolder / "root/Ash/";
+  EXPECT_EQ(run.Err, "error\t" + (FFolder / "home/.ssh/id_ed25519") + "\t" + root +
+                         "id_ed25519\tnot an MP3 file\n" + "error\t" + (FFolder / "key.mp3") +
+                         "\t" + root + "key.mp3\ta link\n");
+  EXPECT_EQ(ReadFileBytes(FFolder / "home/.ssh/id_ed25519"), "private key");
+  EXPECT_TRUE(std::filesystem::is_symlink(FFolder / "key.mp3"));
+  EXPECT_EQ(ReadFileBytes(root + "a1.mp3"), "a1.mp3");
+}
+
 TEST_F(CliMove, UsageErrors) {
   const struct {
     std::vector<std::string> Arguments;

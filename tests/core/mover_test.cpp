@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -347,6 +348,172 @@ TEST_F(Mover, EmptyListDoesNothingAndEndsFull) {
   Perform(plan);
   EXPECT_EQ(FProgress, std::vector<std::size_t>{0});
   EXPECT_FALSE(std::filesystem::exists(Root()));
+}
+
+// ---- what may be moved, and where
+
+// One list line that names something a search would not have found.
+struct THostileCase {
+  const char* Name;
+  // Makes the entry in `folder` (beside a secret file "secret/id_ed25519") and returns its path.
+  std::function<std::string(const TTempFolder& folder)> Make;
+  std::string Error;  // empty: no action at all
+};
+
+class HostileLines : public Mover, public testing::WithParamInterface<THostileCase> {};
+
+// The entry is reported (or passed over) and left as it was; nothing reaches the root.
+TEST_P(HostileLines, AreReportedAndLeft) {
+  std::filesystem::create_directories(FSource / "secret");
+  WriteFileBytes(FSource / "secret/id_ed25519", "private key");
+  const std::string path = GetParam().Make(FSource);
+  const auto before = std::filesystem::symlink_status(path).type();
+  const std::vector<TListItem> items = {Item(path, "Ash", "Cinders"), File("a.mp3", "Ash")};
+  const auto plan = PlanMoves(items, Settings(1));
+  std::vector<std::string> refused;
+  for (const auto& action : plan.Actions) {
+    if (action.Source == path) {
+      EXPECT_EQ(action.Kind, TMoveActionKind::ReportError);
+      refused.push_back(action.Error);
+    }
+  }
+  EXPECT_EQ(refused, GetParam().Error.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{GetParam().Error});
+  const auto summary = Perform(plan);
+  EXPECT_EQ(summary.Moved, 1u);
+  EXPECT_EQ(summary.Failed, refused.size());
+  EXPECT_EQ(std::filesystem::symlink_status(path).type(), before);
+  EXPECT_EQ(ReadFileBytes(FSource / "secret/id_ed25519"), "private key");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Root())) {
+    if (!entry.is_directory()) {
+      EXPECT_EQ(entry.path().string(), Root() + "/Ash/a.mp3");
+    }
+  }
+}
+
+std::string MakeLink(const TTempFolder& folder, const std::string& name, const std::string& to) {
+  std::filesystem::create_symlink(to, folder / name);
+  return folder / name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileLines,
+    testing::Values(THostileCase{"SecretFileOutsideAnySearch",
+                                 [](const TTempFolder& f) { return f / "secret/id_ed25519"; },
+                                 "not an MP3 file"},
+                    THostileCase{"TextFile",
+                                 [](const TTempFolder& f) {
+                                   WriteFileBytes(f / "notes", "text");
+                                   return f / "notes";
+                                 },
+                                 "not an MP3 file"},
+                    THostileCase{"MP3InTheMiddleOfTheName",
+                                 [](const TTempFolder& f) {
+                                   WriteFileBytes(f / "live.mp3.txt", "text");
+                                   return f / "live.mp3.txt";
+                                 },
+                                 "not an MP3 file"},
+                    THostileCase{"Fifo",
+                                 [](const TTempFolder& f) {
+                                   EXPECT_EQ(::mkfifo((f / "pipe.mp3").c_str(), 0600), 0);
+                                   return f / "pipe.mp3";
+                                 },
+                                 "not an MP3 file"},
+                    THostileCase{"LinkToTheSecret",
+                                 [](const TTempFolder& f) {
+                                   return MakeLink(f, "key.mp3", f / "secret/id_ed25519");
+                                 },
+                                 "a link"},
+                    THostileCase{"RelativeLinkToAnMp3",
+                                 [](const TTempFolder& f) {
+                                   WriteFileBytes(f / "real.mp3", "audio");
+                                   return MakeLink(f, "alias.mp3", "real.mp3");
+                                 },
+                                 "a link"},
+                    THostileCase{
+                        "DanglingLink",
+                        [](const TTempFolder& f) { return MakeLink(f, "gone.mp3", f / "nothing"); },
+                        "a link"},
+                    THostileCase{"FolderNamedLikeAFile",
+                                 [](const TTempFolder& f) {
+                                   std::filesystem::create_directory(f / "Live.MP3");
+                                   return f / "Live.MP3";
+                                 },
+                                 ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Mover, UpperCaseExtensionIsAnMp3File) {
+  const std::vector<TListItem> items = {File("LOUD.MP3", "Ash"), File("soft.Mp3", "Ash")};
+  EXPECT_EQ(Perform(PlanMoves(items, Settings(1))).Moved, 2u);
+  EXPECT_TRUE(platform::FileExists(Root() + "/Ash/LOUD.MP3"));
+  EXPECT_TRUE(platform::FileExists(Root() + "/Ash/soft.Mp3"));
+}
+
+TEST_F(Mover, LinkedFolderUnderTheRootIsNeverEntered) {
+  TTempFolder outside;
+  std::filesystem::create_directories(Root());
+  std::filesystem::create_directory_symlink(outside.Path(), Root() + "/Ash");
+  const std::vector<TListItem> items = {File("a.mp3", "Ash", "Cinders"), File("b.mp3", "Ash")};
+  const auto plan = PlanMoves(items, Settings(1));
+  for (const auto& action : plan.Actions) EXPECT_EQ(action.Kind, TMoveActionKind::ReportError);
+  EXPECT_EQ(Perform(plan).Failed, 2u);
+  EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+  EXPECT_TRUE(platform::FileExists(FSource / "a.mp3"));
+  EXPECT_TRUE(platform::FileExists(FSource / "b.mp3"));
+}
+
+// The folder was there when the plan was made and is a link by the time the files move.
+TEST_F(Mover, FolderSwappedForALinkAfterPlanningIsNeverEntered) {
+  TTempFolder outside;
+  std::filesystem::create_directories(Root() + "/Ash/Cinders");
+  const std::vector<TListItem> items = {File("a.mp3", "Ash", "Cinders"), File("b.mp3", "Ash"),
+                                        File("c.mp3", "Birch")};
+  const auto plan = PlanMoves(items, Settings(1));
+  std::filesystem::remove_all(Root() + "/Ash");
+  std::filesystem::create_directory_symlink(outside.Path(), Root() + "/Ash");
+  const auto summary = Perform(plan);
+  EXPECT_EQ(summary.Failed, 2u);
+  EXPECT_EQ(summary.Moved, 1u);
+  ASSERT_EQ(FErrors.size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+  EXPECT_TRUE(platform::FileExists(FSource / "a.mp3"));
+  EXPECT_TRUE(platform::FileExists(FSource / "b.mp3"));
+  EXPECT_TRUE(platform::FileExists(Root() + "/Birch/c.mp3"));
+}
+
+// Names of everything below the folder, folders with a trailing "/".
+std::set<std::string> Tree(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.insert(entry.path().string().substr(folder.size()) + (entry.is_directory() ? "/" : ""));
+  }
+  return names;
+}
+
+TEST_F(Mover, FailedMoveTakesAwayTheEmptyFoldersMadeForIt) {
+  std::filesystem::create_directories(Root() + "/Birch");
+  const std::vector<TListItem> items = {File("a.mp3", "Ash", "Cinders"),
+                                        File("b.mp3", "Birch", "Bark")};
+  const auto plan = PlanMoves(items, Settings(1));
+  platform::FailFromNthCall(platform::TOperation::Rename, 1, EACCES);
+  EXPECT_EQ(Perform(plan).Failed, 2u);
+  platform::ClearFaults();
+  EXPECT_EQ(Tree(Root()), (std::set<std::string>{"/Birch/"}));  // there before the run: kept
+  EXPECT_TRUE(platform::FileExists(FSource / "a.mp3"));
+  EXPECT_TRUE(platform::FileExists(FSource / "b.mp3"));
+}
+
+// After the first file's folder was taken away, the next file for it makes it again.
+TEST_F(Mover, FolderTakenAwayAfterAFailureIsMadeAgainForTheNextFile) {
+  const std::vector<TListItem> items = {File("a.mp3", "Ash", "Cinders"),
+                                        File("b.mp3", "Ash", "Cinders")};
+  const auto plan = PlanMoves(items, Settings(1));
+  platform::FailNthCall(platform::TOperation::Rename, 1, EACCES);
+  const auto summary = Perform(plan);
+  platform::ClearFaults();
+  EXPECT_EQ(summary.Failed, 1u);
+  EXPECT_EQ(summary.Moved, 1u);
+  EXPECT_EQ(Tree(Root()), (std::set<std::string>{"/Ash/", "/Ash/Cinders/", "/Ash/Cinders/b.mp3"}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // byte is lost and nothing stray is left; a second run without failures then finishes the work.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -397,6 +399,47 @@ TEST_P(MoverFaults, FailingEachCallInTurnLosesNoFile) {
                       std::to_string(errorNumber),
                   [&] { platform::FailNthCall(TOperation::Any, nth, errorNumber); });
     }
+  }
+}
+
+// A child process runs the whole mover and is killed just before its nth platform call: every
+// file is whole at its old place, its new place or both, never nowhere, and no other file is left
+// (no copy under a temporary name, where the file system makes files without a name).
+TEST_P(MoverFaults, KillAtEveryCallLosesNoFile) {
+  const int calls = CountCalls(TOperation::Any);
+  constexpr int kKilled = 77;
+  for (int nth = 1; nth <= calls; ++nth) {
+    Prepare();
+    const TMovePlan plan = PlanMoves(FItems, Settings());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::RunOnNthCall(TOperation::Any, nth, [] { ::_exit(kKilled); });
+      ArmDevice();
+      PerformMoves(plan, {});
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kKilled) << "call " << nth << " was never made";
+    auto files = FilesUnder(SourceFolder());
+    if (std::filesystem::exists(Settings().Root)) files.merge(FilesUnder(Settings().Root));
+    std::size_t expected = 0;
+    for (const auto& [source, original] : FOriginals) {
+      const std::string& target = FFinalPlaces[source];
+      const bool atSource = files.count(source) > 0;
+      const bool atTarget = files.count(target) > 0;
+      EXPECT_TRUE(atSource || atTarget) << "killed before call " << nth << ": " << source;
+      if (atSource) {
+        EXPECT_TRUE(files[source] == original.first) << "call " << nth << ": " << source;
+      }
+      if (atTarget) {
+        EXPECT_TRUE(files[target] == original.first) << "call " << nth << ": " << target;
+      }
+      expected += static_cast<std::size_t>(atSource) + static_cast<std::size_t>(atTarget);
+    }
+    EXPECT_EQ(files.size(), expected) << "killed before call " << nth << ": a stray file";
   }
 }
 

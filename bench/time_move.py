@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Times `sorrelwright-cli move` against plain_mover, a plain mkdir + no-replace rename mover that
+performs the same plan (printed beforehand by `move --dry-run`, so it pays for no planning).
+
+A tree of --files MP3 files (make_tree.py, seed 1) is searched once with `scan --save`; before
+every run a fresh copy of it is made and the root emptied, untimed. Two cases: the root on the
+file system of the tree, and the root on another one (/dev/shm when it is a file system of its
+own beside the temporary folder; else that case is left out). Runs alternate between the two
+movers so that a busy moment of the machine falls on both alike; the wall clock's median and
+range, and the median CPU time (user + system), are given.
+
+usage: time_move.py CLI PLAIN_MOVER [--runs N] [--files N]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import make_tree  # noqa: E402
+import run_bench  # noqa: E402
+
+
+def other_file_system(work):
+    """A folder on another file system than `work`, or None."""
+    if os.path.isdir("/dev/shm") and os.stat("/dev/shm").st_dev != os.stat(work).st_dev:
+        return tempfile.mkdtemp(prefix="sorrelwright-bench-", dir="/dev/shm")
+    return None
+
+
+def fresh(pristine, source, root):
+    shutil.rmtree(source, ignore_errors=True)
+    shutil.rmtree(root, ignore_errors=True)
+    shutil.copytree(pristine, source)
+    os.makedirs(root)
+
+
+def time_case(table, name, cli, plain, work, root, runs):
+    pristine, source = os.path.join(work, "pristine"), os.path.join(work, "tree")
+    fresh(pristine, source, root)
+    plan = subprocess.run([cli, "move", "--root", root, "--dry-run"], cwd=work, check=True,
+                          stdout=subprocess.PIPE).stdout
+    plan_path = os.path.join(work, "plan.txt")
+    with open(plan_path, "wb") as out:
+        out.write(plan)
+    commands = {"sorrelwright-cli move": [cli, "move", "--root", root],
+                "plain mkdir + rename": [plain, plan_path]}
+    series = {key: run_bench.Series() for key in commands}
+    for round_number in range(runs + 1):
+        for key, command in commands.items():
+            fresh(pristine, source, root)
+            os.chdir(work)
+            sample = run_bench.run_once(command)
+            if round_number > 0:  # the first round warms up
+                series[key].add(sample)
+    mover, base = series.values()
+    for key, s in series.items():
+        table.add(f"{key} ({name})", run_bench.ms(s.median()), run_bench.span_ms(s), "",
+                  f"cpu {run_bench.ms(s.cpu_median())}")
+    goal = 1.2 if name == "one file system" else 1.3
+    ratio = mover.median() / base.median()
+    table.add(f"move / plain ({name})", f"{ratio:.2f}x", "", "", f"<= {goal:.2f}x", ratio <= goal)
+    table.add(f"move / plain ({name}, cpu)", f"{mover.cpu_median() / base.cpu_median():.2f}x", "",
+              "", "(for reference)")
+
+
+def bench_move(table, cli, plain, runs, files):
+    work = tempfile.mkdtemp(prefix="sorrelwright-bench-")
+    other = other_file_system(work)
+    start = os.getcwd()
+    try:
+        tree = os.path.join(work, "tree")
+        written, _, _ = make_tree.make_tree(tree, files, max(1, files // 20), 1)
+        subprocess.run([cli, "scan", tree, "--save"], cwd=work, check=True,
+                       stdout=subprocess.DEVNULL)
+        os.rename(tree, os.path.join(work, "pristine"))
+        print(f"move: {written} MP3 files; roots on {'two file systems' if other else 'one'}")
+        time_case(table, "one file system", cli, plain, work, os.path.join(work, "root"), runs)
+        if other:
+            time_case(table, "two file systems", cli, plain, work, os.path.join(other, "root"),
+                      runs)
+    finally:
+        os.chdir(start)
+        shutil.rmtree(work, ignore_errors=True)
+        if other:
+            shutil.rmtree(other, ignore_errors=True)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("cli", help="path of sorrelwright-cli")
+    parser.add_argument("plain", help="path of plain_mover")
+    parser.add_argument("--runs", type=int, default=9, help="timed runs of each mover (9)")
+    parser.add_argument("--files", type=int, default=2_000, help="files in the tree (2000)")
+    args = parser.parse_args(argv)
+    table = run_bench.Table()
+    bench_move(table, os.path.abspath(args.cli), os.path.abspath(args.plain), args.runs,
+               args.files)
+    table.print()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
