@@ -8,7 +8,9 @@ cmake -S . -B "$BUILD" -G Ninja -DSW_WERROR=ON > /dev/null
 cmake --build "$BUILD" --target sorrelwright-screenshots
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
-xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD/tools/sorrelwright-screenshots" "$shots"
+# The program's remembered settings go to the scratch folder, not to the user's own.
+XDG_CONFIG_HOME="$shots/config" \
+  xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD/tools/sorrelwright-screenshots" "$shots"
 mkdir -p docs/screenshots
 cp "$shots/searching.png" "$shots/list.png" docs/screenshots/
 echo "docs/screenshots: searching.png, list.png"

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-liberation x11-apps imagemagick
+  xvfb xauth fonts-liberation x11-apps imagemagick xdotool
   python3 python3-mutagen
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file time librsvg2-bin groff-base

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "window/prompts.h"
 #include "window/qt_text.h"
+#include "window/screen_centre.h"
 #include "window/wait_cursor.h"
 
 namespace sorrelwright {
@@ -47,6 +48,7 @@ TfrmFileMover::TfrmFileMover(TPrompts& prompts, QWidget* parent)
   resize(kWidth, kHeight);
   CreateControls();
   PlaceControls();
+  CentreOnScreen(this);
 }
 
 void TfrmFileMover::CreateControls() {

@@ -10,6 +10,7 @@
 
 #include "library/naming.h"
 #include "window/qt_text.h"
+#include "window/screen_centre.h"
 
 namespace sorrelwright {
 
@@ -78,6 +79,7 @@ TfrmFileNamer::TfrmFileNamer(QWidget* parent)
   setTabOrder(BitBtn2, edNaming);
   setTabOrder(edNaming, Memo1);
   edNaming->setFocus();
+  CentreOnScreen(this);
 }
 
 bool TfrmFileNamer::eventFilter(QObject* watched, QEvent* event) {

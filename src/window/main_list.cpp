@@ -68,7 +68,8 @@ void TfrmMain::Keeponlyfilesthathasversion1ID3information1Click() {
   RunFilter(TListFilter::KeepVersion1);
 }
 
-// Walks the list from its end, loading each file into CurrentTrack and testing it. The dropped
+// Walks the list from its end, loading each file and testing it. The files are read into a track
+// of their own, so that CurrentTrack keeps the file the panel shows. The dropped
 // entries are taken out in one step at the end, so a long list is not shifted once per entry;
 // the position line counts them out as it goes.
 void TfrmMain::RunFilter(TListFilter filter) {
@@ -78,12 +79,13 @@ void TfrmMain::RunFilter(TListFilter filter) {
   const int count = FListModel->Count();
   std::vector<bool> dropped(static_cast<std::size_t>(count), false);
   int remaining = count;
+  TMP3File track;
   for (int i = count - 1; i >= 0; --i) {
     lbCurrentFile->setText(PositionText(i + 1, remaining));
     if (i % kFilterEventStep == 0) QCoreApplication::processEvents();
     try {
-      CurrentTrack.Load(DecodeListLine(FListModel->Line(i)).FileName);
-      if (FilterDrops(filter, CurrentTrack)) {
+      track.Load(DecodeListLine(FListModel->Line(i)).FileName);
+      if (FilterDrops(filter, track)) {
         dropped[static_cast<std::size_t>(i)] = true;
         --remaining;
       }

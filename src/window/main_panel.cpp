@@ -29,11 +29,14 @@ QString Trimmed(const std::string& text) {
   return ToQString(Trim(text));
 }
 
+// A text set by the window shows its start: a long value is read from its beginning.
 void SetText(QLineEdit* edit, const QString& text) {
   edit->setText(text);
+  edit->setCursorPosition(0);
 }
 void SetText(QComboBox* combo, const QString& text) {
   combo->setEditText(text);
+  if (combo->lineEdit() != nullptr) combo->lineEdit()->setCursorPosition(0);
 }
 
 bool IsBlankText(const QString& text) {
@@ -159,11 +162,11 @@ void TfrmMain::menuItemID3v1Click(QAction* item) {
   // An editable combo box holds the focus in its own edit box.
   if (auto* combo = qobject_cast<QComboBox*>(target->parentWidget());
       combo != nullptr && combo->lineEdit() == target) {
-    combo->setEditText(value);
+    SetText(combo, value);
   } else if (auto* edit = qobject_cast<QLineEdit*>(target)) {
-    edit->setText(value);
+    SetText(edit, value);
   } else if (auto* box = qobject_cast<QComboBox*>(target)) {
-    box->setEditText(value);
+    SetText(box, value);
   }
 }
 
@@ -195,34 +198,34 @@ void TfrmMain::edArtist_v2Change() {
 }
 
 void TfrmMain::btn_v1_ArtistClick() {
-  edArtist_v2->setText(edArtist_v1->text());
+  SetText(edArtist_v2, edArtist_v1->text());
 }
 void TfrmMain::btn_v1_TitleClick() {
-  edTitle_v2->setText(edTitle_v1->text());
+  SetText(edTitle_v2, edTitle_v1->text());
 }
 void TfrmMain::btn_v1_AlbumClick() {
-  edAlbum_v2->setText(edAlbum_v1->text());
+  SetText(edAlbum_v2, edAlbum_v1->text());
 }
 void TfrmMain::btn_v1_TrackClick() {
-  edTrack_v2->setText(edTrack_v1->text());
+  SetText(edTrack_v2, edTrack_v1->text());
 }
 void TfrmMain::btn_v1_YearClick() {
-  edYear_v2->setText(edYear_v1->text());
+  SetText(edYear_v2, edYear_v1->text());
 }
 void TfrmMain::btn_v1_GenreClick() {
-  cbGenre_v2->setEditText(cbGenre_v1->currentText());
+  SetText(cbGenre_v2, cbGenre_v1->currentText());
 }
 void TfrmMain::btn_file_ArtistClick() {
-  edArtist_v2->setText(edArtist_file->text());
+  SetText(edArtist_v2, edArtist_file->text());
 }
 void TfrmMain::btn_file_TitleClick() {
-  edTitle_v2->setText(edTitle_file->text());
+  SetText(edTitle_v2, edTitle_file->text());
 }
 void TfrmMain::btn_file_AlbumClick() {
-  edAlbum_v2->setText(edAlbum_file->text());
+  SetText(edAlbum_v2, edAlbum_file->text());
 }
 void TfrmMain::btn_file_TrackClick() {
-  edTrack_v2->setText(edTrack_file->text());
+  SetText(edTrack_v2, edTrack_file->text());
 }
 
 // The handlers are called directly, so they act while their group is disabled.

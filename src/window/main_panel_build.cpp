@@ -15,9 +15,15 @@ namespace sorrelwright {
 
 namespace {
 
-// The rows of the field labels; the boxes sit 3 pixels higher.
+// The rows of the fields; the boxes sit 3 pixels above the row, and each caption is centred on
+// its box so that both texts share a line.
 constexpr int kRows[] = {20, 43, 66, 89, 112, 134};
 constexpr int kBoxHeight = 21;
+// The left edge of the boxes of the two tag groups: the widest caption ("Album :") fits between
+// the group's frame and the box.
+constexpr int kTagBoxLeft = 44;
+constexpr int kFileBoxLeft = 56;
+constexpr int kCaptionGap = 2;
 constexpr int kGroupTop = 10;
 constexpr int kGroupHeight = 171;
 constexpr int kComboTop = 131;
@@ -57,12 +63,12 @@ QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title, int
   return group;
 }
 
-// The six right-aligned field labels, ending 3 pixels before the boxes at `boxLeft`.
+// The six right-aligned field captions, ending just before the boxes at `boxLeft`.
 void AddFieldLabels(QGroupBox* group, int boxLeft, int labelLeft) {
   for (int row = 0; row < 6; ++row) {
     auto* label = new QLabel(QLatin1String(kFieldCaptions[row]), group);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    label->setGeometry(labelLeft, kRows[row], boxLeft - 3 - labelLeft, 15);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(labelLeft, kRows[row] - 3, boxLeft - kCaptionGap - labelLeft, kBoxHeight);
   }
 }
 
@@ -127,32 +133,36 @@ void TfrmMain::BuildPanel() {
 QGroupBox* TfrmMain::BuildGroupV1() {
   QGroupBox* group = NewGroup(panInfo, "gpID1", QStringLiteral(" ID3 version 1 "), 5, 250);
   group->setEnabled(false);
-  AddFieldLabels(group, 41, 2);
-  edArtist_v1 = NewEdit(group, "edArtist_v1", 0, 41, 193);
-  edTitle_v1 = NewEdit(group, "edTitle_v1", 1, 41, 193);
-  edAlbum_v1 = NewEdit(group, "edAlbum_v1", 2, 41, 193);
-  edTrack_v1 = NewEdit(group, "edTrack_v1", 3, 41, kShortBoxWidth);
-  edYear_v1 = NewEdit(group, "edYear_v1", 4, 41, kShortBoxWidth);
-  cbGenre_v1 = NewGenreCombo(group, "cbGenre_v1", 40, false);
+  AddFieldLabels(group, kTagBoxLeft, 4);
+  const int longWidth = 234 - kTagBoxLeft;  // ends where the copy buttons begin
+  edArtist_v1 = NewEdit(group, "edArtist_v1", 0, kTagBoxLeft, longWidth);
+  edTitle_v1 = NewEdit(group, "edTitle_v1", 1, kTagBoxLeft, longWidth);
+  edAlbum_v1 = NewEdit(group, "edAlbum_v1", 2, kTagBoxLeft, longWidth);
+  edTrack_v1 = NewEdit(group, "edTrack_v1", 3, kTagBoxLeft, kShortBoxWidth);
+  edYear_v1 = NewEdit(group, "edYear_v1", 4, kTagBoxLeft, kShortBoxWidth);
+  cbGenre_v1 = NewGenreCombo(group, "cbGenre_v1", kTagBoxLeft - 1, false);
   btnCopyAllFromV1 = NewCopyAllButton(group, "btnCopyAllFromV1", "&>>", 195);
+  const int shortEnd = kTagBoxLeft + kShortBoxWidth + 2;
+  const int genreEnd = kTagBoxLeft - 1 + kComboWidth + 2;
   btn_v1_Artist = NewCopyButton(group, "btn_v1_Artist", "&1", 235, 0);
   btn_v1_Title = NewCopyButton(group, "btn_v1_Title", "&2", 235, 1);
   btn_v1_Album = NewCopyButton(group, "btn_v1_Album", "&3", 235, 2);
-  btn_v1_Track = NewCopyButton(group, "btn_v1_Track", "&4", 118, 3);
-  btn_v1_Year = NewCopyButton(group, "btn_v1_Year", "&5", 118, 4);
-  btn_v1_Genre = NewCopyButton(group, "btn_v1_Genre", "&6", 187, 5);
+  btn_v1_Track = NewCopyButton(group, "btn_v1_Track", "&4", shortEnd, 3);
+  btn_v1_Year = NewCopyButton(group, "btn_v1_Year", "&5", shortEnd, 4);
+  btn_v1_Genre = NewCopyButton(group, "btn_v1_Genre", "&6", genreEnd, 5);
   return group;
 }
 
 QGroupBox* TfrmMain::BuildGroupV2() {
   QGroupBox* group = NewGroup(panInfo, "gpID2", QStringLiteral(" ID3 version 2 "), 262, 239);
-  AddFieldLabels(group, 41, 2);
-  edArtist_v2 = NewEdit(group, "edArtist_v2", 0, 41, 194);
-  edTitle_v2 = NewEdit(group, "edTitle_v2", 1, 41, 194);
-  edAlbum_v2 = NewEdit(group, "edAlbum_v2", 2, 41, 194);
-  edTrack_v2 = NewEdit(group, "edTrack_v2", 3, 41, kShortBoxWidth);
-  edYear_v2 = NewEdit(group, "edYear_v2", 4, 41, kShortBoxWidth);
-  cbGenre_v2 = NewGenreCombo(group, "cbGenre_v2", 40, true);
+  AddFieldLabels(group, kTagBoxLeft, 4);
+  const int longWidth = 235 - kTagBoxLeft;
+  edArtist_v2 = NewEdit(group, "edArtist_v2", 0, kTagBoxLeft, longWidth);
+  edTitle_v2 = NewEdit(group, "edTitle_v2", 1, kTagBoxLeft, longWidth);
+  edAlbum_v2 = NewEdit(group, "edAlbum_v2", 2, kTagBoxLeft, longWidth);
+  edTrack_v2 = NewEdit(group, "edTrack_v2", 3, kTagBoxLeft, kShortBoxWidth);
+  edYear_v2 = NewEdit(group, "edYear_v2", 4, kTagBoxLeft, kShortBoxWidth);
+  cbGenre_v2 = NewGenreCombo(group, "cbGenre_v2", kTagBoxLeft - 1, true);
   lbMessage = Named(new QLabel(QString::fromLatin1(kDefaultMessage), group), "lbMessage");
   lbMessage->setFont(SmallFont());
   lbMessage->setGeometry(5, 157, 157, 12);
@@ -164,13 +174,13 @@ QGroupBox* TfrmMain::BuildGroupFile() {
   QGroupBox* group =
       NewGroup(panInfo, "gpIDFile", QStringLiteral(" Info from file name "), 509, 261);
   group->setEnabled(false);
-  AddFieldLabels(group, 56, 16);
-  edArtist_file = NewEdit(group, "edArtist_file", 0, 56, 200);
-  edTitle_file = NewEdit(group, "edTitle_file", 1, 56, 200);
-  edAlbum_file = NewEdit(group, "edAlbum_file", 2, 56, 200);
-  edTrack_file = NewEdit(group, "edTrack_file", 3, 56, kShortBoxWidth);
-  edYear_File = NewEdit(group, "edYear_File", 4, 56, kShortBoxWidth);
-  cbGenre_file = NewGenreCombo(group, "cbGenre_file", 55, false);
+  AddFieldLabels(group, kFileBoxLeft, 16);
+  edArtist_file = NewEdit(group, "edArtist_file", 0, kFileBoxLeft, 200);
+  edTitle_file = NewEdit(group, "edTitle_file", 1, kFileBoxLeft, 200);
+  edAlbum_file = NewEdit(group, "edAlbum_file", 2, kFileBoxLeft, 200);
+  edTrack_file = NewEdit(group, "edTrack_file", 3, kFileBoxLeft, kShortBoxWidth);
+  edYear_File = NewEdit(group, "edYear_File", 4, kFileBoxLeft, kShortBoxWidth);
+  cbGenre_file = NewGenreCombo(group, "cbGenre_file", kFileBoxLeft - 1, false);
   btnCopyAllFromFile = NewCopyAllButton(group, "btnCopyAllFromFile", "&<<", 215);
   btn_file_Artist = NewCopyButton(group, "btn_file_Artist", "&7", 3, 0);
   btn_file_Title = NewCopyButton(group, "btn_file_Title", "&8", 3, 1);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <optional>
 
 #include "library/list_line.h"
@@ -17,6 +18,7 @@
 #include "window/main_window.h"
 #include "window/prompts.h"
 #include "window/qt_text.h"
+#include "window/stored_settings.h"
 #include "window/wait_cursor.h"
 
 namespace sorrelwright {
@@ -69,16 +71,25 @@ void TfrmMain::lbNewFileNameClick() {
   dialog.edNaming->setText(ToQString(NamingFormat));
   if (dialog.exec() != QDialog::Accepted) return;
   NamingFormat = ToStdString(dialog.edNaming->text());
+  StoreNamingFormat(NamingFormat);
   // Shows the computed name even when the file has gone; the next edit says so.
   lbNewFileName->setText(
       PathToQString(platform::FileNamePart(BuildTargetName(NamingFormat, FCurrentFile))));
 }
 
+// The mover opens with the settings of its last run; the confirmation is always left to tick.
 void TfrmMain::Save1Click() {
   menuitemSortClick();
   TfrmFileMover dialog(FPrompts, this);
   dialog.FLines = FListModel->Lines();
+  const TMoverSettings stored = StoredMoverSettings();
+  dialog.SetMoveTypeIndex(stored.MoveType);
+  dialog.edMinFilesInFolder->setValue(stored.MinFilesInFolder);
+  if (!stored.Root.isEmpty() && platform::FolderExists(PathFromQString(stored.Root)))
+    dialog.edRootPath->setText(stored.Root);
   if (dialog.exec() != QDialog::Accepted) return;
+  StoreMoverSettings(
+      {dialog.MoveTypeIndex(), dialog.edMinFilesInFolder->value(), dialog.edRootPath->text()});
   ShowStartState();
   (void)platform::RemoveFile(kListFileName);
 }

@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +19,7 @@
 #include "window/file_list_model.h"
 #include "window/prompts.h"
 #include "window/qt_text.h"
+#include "window/stored_settings.h"
 
 namespace sorrelwright {
 
@@ -31,9 +36,8 @@ constexpr int kTimerInterval = 100;
 
 }  // namespace
 
-QString TfrmMain::Caption() {
-  return QStringLiteral("Sorrelwright") + QString(47, QLatin1Char(' ')) +
-         QStringLiteral("https://sorrelwright.example.org");
+QString TfrmMain::Caption(const QString& title) {
+  return title + QString(47, QLatin1Char(' ')) + QStringLiteral("https://sorrelwright.example.org");
 }
 
 TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
@@ -47,6 +51,7 @@ TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
   font.setPixelSize(11);
   setFont(font);
   setMinimumWidth(kWidth);
+  setAcceptDrops(true);
 
   BuildWindowControls();
   BuildPanel();
@@ -88,7 +93,9 @@ void TfrmMain::BuildWindowControls() {
   lbFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lbFiles->setContextMenuPolicy(Qt::CustomContextMenu);
   lbFiles->hide();
-  connect(lbFiles->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+  // The selection, not the current row: a mouse press makes a row current before it selects
+  // it, and focus coming into the list makes a row current without selecting it.
+  connect(lbFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!FSelectingInCode) lbFilesClick();
   });
 
@@ -117,7 +124,7 @@ void TfrmMain::BuildWindowControls() {
 void TfrmMain::FormCreate() {
   resize(kWidth, kStartHeight);
   move(kLeft, kTop);
-  NamingFormat = std::string(kDefaultNamingFormat);
+  NamingFormat = StoredNamingFormat();
 }
 
 void TfrmMain::FormClose() {
@@ -130,8 +137,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// The title of the message boxes and of the window's own title bar, which is what a desktop's
+// task bar shows.
 void TfrmMain::SetAppTitle(const QString& title) {
   QGuiApplication::setApplicationDisplayName(title);
+  setWindowTitle(Caption(title));
 }
 
 int TfrmMain::SelectedIndex() const {
@@ -167,9 +177,10 @@ void TfrmMain::btnStartClick() {
     std::string startFolder;
     if (!FPrompts.Ask(this, QStringLiteral("Scan all hard drives?"))) {
       const QString chosen = FPrompts.ChooseFolder(this, QStringLiteral("Select a start point"),
-                                                   QStringLiteral("/"), QDir::homePath());
+                                                   QStringLiteral("/"), ChooserStartFolder());
       const std::string folder = PathFromQString(chosen);
       if (folder.empty() || !platform::FolderExists(folder)) return;
+      StoreSearchFolder(chosen);
       startFolder = folder + "/";
     }
     btnStart->setEnabled(false);
@@ -181,8 +192,51 @@ void TfrmMain::btnStartClick() {
   }
 }
 
+// The folder last searched while it exists, else the home folder.
+QString TfrmMain::ChooserStartFolder() const {
+  const QString stored = StoredSearchFolder();
+  if (!stored.isEmpty() && platform::FolderExists(PathFromQString(stored))) return stored;
+  return QDir::homePath();
+}
+
+bool TfrmMain::SearchFolder(const QString& folder) {
+  if (FFinder && !FFinder->Done) return false;
+  const std::string path = PathFromQString(folder);
+  if (path.empty() || !platform::FolderExists(path)) return false;
+  StoreSearchFolder(folder);
+  FCurrentFile.clear();
+  if (!lbFiles->isHidden()) ShowStartState();
+  SetListLines({});
+  FFinder.reset();
+  btnStart->setEnabled(false);
+  StartFinder(path + "/");
+  return true;
+}
+
+// A folder dragged from a file manager: one local folder, while no search runs.
+QString TfrmMain::DroppedFolder(const QMimeData* data) const {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+  if (FFinder && !FFinder->Done) return {};
+  const QUrl url = data->urls().constFirst();
+  if (!url.isLocalFile()) return {};
+  const QString folder = QDir::cleanPath(url.toLocalFile());
+  return platform::FolderExists(PathFromQString(folder)) ? folder : QString();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFolder(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+  const QString folder = DroppedFolder(event->mimeData());
+  if (folder.isEmpty()) return;
+  event->acceptProposedAction();
+  SearchFolder(folder);
+}
+
 void TfrmMain::StartFinder(const std::string& startFolder) {
   FFinder = std::make_unique<TFileFinder>(true, "*.mp3", startFolder);
+  SetAppTitle(kAppTitleBusy);
   mainTimer->start();
   FFinder->Start();
 }
@@ -269,9 +323,24 @@ bool TfrmMain::lbFilesKeyDown(int key) {
   return true;
 }
 
+// Only the left button selects in the list: a right-click opens the list's menu (the context
+// menu event still comes) and leaves the selection, and so the shown entry, as it is.
+bool TfrmMain::IsListButtonPress(QObject* watched, QEvent* event) const {
+  if (watched != lbFiles->viewport()) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      return static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton;
+    default:
+      return false;
+  }
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panInfo && event->type() == QEvent::Resize) ArrangePanel();
   if (watched == lbNewFileName) return NewFileNameEvent(event);
+  if (IsListButtonPress(watched, event)) return true;
   if (event->type() != QEvent::KeyPress) return false;
   // A key the focused control ignores travels up to its parents; act on its first delivery only.
   QWidget* target = focusWidget() != nullptr ? focusWidget() : this;

@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMimeData;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -43,8 +44,9 @@ class TfrmMain : public QWidget {
   static constexpr const char* kDefaultMessage = "Build this up to be as correct possible";
   static constexpr const char* kFixedMessage = "This file has been fixed up before";
   static constexpr const char* kFileMoved = "FILE HAS MOVED";
-  // "Sorrelwright", 47 spaces and the project's address.
-  static QString Caption();
+  // The title ("Sorrelwright", or "Sorrelwright Busy" during a search), 47 spaces and the
+  // project's address.
+  static QString Caption(const QString& title = QStringLiteral("Sorrelwright"));
 
   explicit TfrmMain(TPrompts& prompts, QWidget* parent = nullptr);
   ~TfrmMain() override;
@@ -58,6 +60,11 @@ class TfrmMain : public QWidget {
   // The selected entry of the list, -1 for none.
   int SelectedIndex() const;
   void SelectIndex(int index);
+
+  // Starts a search of this folder at once, without questions, as Start does after the folder
+  // chooser: from the command line and for a folder dropped on the window. Refused (false) while
+  // a search runs or when the folder does not exist.
+  bool SearchFolder(const QString& folder);
 
   // States.
   void ShowListState(bool fromSearch);
@@ -111,6 +118,8 @@ class TfrmMain : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildWindowControls();
@@ -124,8 +133,11 @@ class TfrmMain : public QWidget {
   void ConnectPanel();
   void ArrangePanel();
   bool NewFileNameEvent(QEvent* event);
+  bool IsListButtonPress(QObject* watched, QEvent* event) const;
 
   void SetAppTitle(const QString& title);
+  QString ChooserStartFolder() const;
+  QString DroppedFolder(const QMimeData* data) const;
   void StartFinder(const std::string& startFolder);
   void QuickLoad();
   void RunFilter(TListFilter filter);

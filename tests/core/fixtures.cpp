@@ -1,8 +1,8 @@
 #include "fixtures.h"
 
-#include <stdlib.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,16 +12,50 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
+
+#if defined(SW_FIXTURES_QTEST)
+#include <QtTest>
+#elif defined(SW_CLI_PATH)  // the library tests
+#include <gtest/gtest.h>
+#endif
 
 namespace sorrelwright::test {
 
+// A helper that cannot do its work fails the running test and lets the program go on: an
+// exception would end a QtTest program and skip every test after it.
+void HelperFailed(const std::string& what) {
+#if defined(SW_FIXTURES_QTEST)
+  QTest::qFail(what.c_str(), __FILE__, __LINE__);
+#elif defined(SW_CLI_PATH)
+  ADD_FAILURE() << what;
+#else
+  throw std::runtime_error(what);
+#endif
+}
+
+namespace {
+
+std::string SystemError(const std::string& what) {
+  return what + ": " + std::error_code(errno, std::generic_category()).message();
+}
+
+}  // namespace
+
 TTempFolder::TTempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "sw-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  if (mkdtemp(pattern.data()) == nullptr) {
+    HelperFailed(SystemError("cannot make a temporary folder"));
+    // A folder that does not exist: whatever the test writes there fails, nothing else is hit.
+    FPath = pattern + "/";
+    return;
+  }
+  FCreated = true;
   FPath = pattern + "/";
 }
 
 TTempFolder::~TTempFolder() {
+  if (!FCreated) return;
   std::error_code ignored;
   // Folders a test made unreadable must be opened again before they can be removed.
   for (auto it = std::filesystem::recursive_directory_iterator(
@@ -50,14 +84,17 @@ namespace {
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in) {
+    HelperFailed("cannot read " + path);
+    return {};
+  }
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
+  if (!out) HelperFailed("cannot write " + path);
 }
 
 std::string TestDataPath(std::string_view name) {
@@ -151,7 +188,10 @@ TRunResult RunCli(const std::vector<std::string>& arguments, const TRunOptions& 
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
+  if (child < 0) {
+    HelperFailed(SystemError("cannot start sorrelwright-cli"));
+    return {};
+  }
   if (child == 0) {
     // Only async-signal-safe calls between fork and exec.
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -171,7 +211,10 @@ TRunResult RunCli(const std::vector<std::string>& arguments, const TRunOptions& 
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (errno != EINTR) {
+      HelperFailed(SystemError("cannot wait for sorrelwright-cli"));
+      return {};
+    }
   }
   TRunResult result;
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -1,4 +1,6 @@
-// Test helpers: a temporary folder per test and builders of ID3v2 and ID3v1 bytes.
+// Test helpers: a temporary folder per test and builders of ID3v2 and ID3v1 bytes. A helper that
+// cannot do its work (a file it cannot read or write, a folder it cannot make) fails the running
+// test, GoogleTest's or QtTest's, and returns an empty result: it throws nothing.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,11 @@ class TTempFolder {
 
  private:
   std::string FPath;
+  bool FCreated = false;
 };
+
+// Fails the running test with this message (the test goes on).
+void HelperFailed(const std::string& what);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);

@@ -22,7 +22,11 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 grep -q "<id>$id</id>" "$metainfo" || fail "metainfo id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "metainfo does not launch $id.desktop"
-grep -q "<binary>$(key Exec)</binary>" "$metainfo" || fail "metainfo does not provide '$(key Exec)'"
+program=$(key Exec | cut -d' ' -f1)
+grep -q "<binary>$program</binary>" "$metainfo" || fail "metainfo does not provide '$program'"
+# A file manager offers the program for folders, and hands it the folder chosen.
+[ "$(key Exec)" = "$program %F" ] || fail "Exec is '$(key Exec)', not '$program %F'"
+[ "$(key MimeType)" = "inode/directory;" ] || fail "MimeType is '$(key MimeType)'"
 for binary in sorrelwright sorrelwright-cli; do
   grep -q "<binary>$binary</binary>" "$metainfo" || fail "metainfo does not provide $binary"
 done

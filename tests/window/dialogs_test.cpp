@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <functional>
 
+#include "modal.h"
 #include "platform/files.h"
 #include "window/file_mover.h"
 #include "window/file_namer.h"
@@ -17,18 +18,6 @@ using namespace sorrelwright;
 using namespace sorrelwright::test;
 
 namespace {
-
-// Runs `act` on the modal dialog as soon as it is shown.
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act = std::move(act)] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(dialog);
-  });
-}
 
 const TTagFields kKestrel{
     .Artist = "Kestrel", .Title = "Low Tide", .Album = "Shoreline", .Track = "7"};

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "modal.h"
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "window/file_mover.h"
@@ -21,20 +22,6 @@ using namespace sorrelwright;
 using namespace sorrelwright::test;
 
 namespace {
-
-// Runs `act` on the modal dialog of type T once it is up. Events processed before the dialog
-// opens (the hourglass, the sort) just re-arm the check.
-template <class T, class Act>
-void WhenModal(Act act) {
-  QTimer::singleShot(0, [act] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      WhenModal<T>(act);
-      return;
-    }
-    act(*dialog);
-  });
-}
 
 TTagFields Song(std::string artist, std::string title, std::string track = "") {
   TTagFields fields;
@@ -133,19 +120,19 @@ class MainOrganiserTest : public QObject {
     TfrmMain& window = *FHarness->Window;
     const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide", "7"));
     FHarness->ShowFiles({file});
-    WhenModal<TfrmFileNamer>([](TfrmFileNamer& namer) {
-      QCOMPARE(namer.edNaming->text(), QString("%1 - %3 - %0"));
-      QCOMPARE(namer.lbFileName->text(), QString("Artist - 01 - Title.mp3"));
-      namer.edNaming->setText("%3 %0");
-      namer.BitBtn2->click();
+    WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
+      QCOMPARE(namer->edNaming->text(), QString("%1 - %3 - %0"));
+      QCOMPARE(namer->lbFileName->text(), QString("Artist - 01 - Title.mp3"));
+      namer->edNaming->setText("%3 %0");
+      namer->BitBtn2->click();
     });
     window.lbNewFileNameClick();
     QCOMPARE(window.NamingFormat, std::string("%3 %0"));
     QCOMPARE(window.lbNewFileName->text(), QString("07 Low Tide.mp3"));
 
-    WhenModal<TfrmFileNamer>([](TfrmFileNamer& namer) {
-      namer.edNaming->setText("%0");
-      namer.BitBtn1->click();
+    WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
+      namer->edNaming->setText("%0");
+      namer->BitBtn1->click();
     });
     window.lbNewFileNameClick();
     QCOMPARE(window.NamingFormat, std::string("%3 %0"));
@@ -173,12 +160,12 @@ class MainOrganiserTest : public QObject {
     const std::string b = FHarness->Add("b.mp3", Song("Ash", "Two"));
     FHarness->ShowFiles({a, b});
     const std::string rootPath = root.Path();
-    WhenModal<TfrmFileMover>([rootPath](TfrmFileMover& mover) {
-      QCOMPARE(mover.FLines.size(), std::size_t{2});
-      mover.edMinFilesInFolder->setValue(1);
-      mover.edRootPath->setText(QString::fromStdString(rootPath));
-      mover.cbConfirm->click();
-      mover.btnMoveFiles->click();
+    WhenModal<TfrmFileMover>([rootPath](TfrmFileMover* mover) {
+      QCOMPARE(mover->FLines.size(), std::size_t{2});
+      mover->edMinFilesInFolder->setValue(1);
+      mover->edRootPath->setText(QString::fromStdString(rootPath));
+      mover->cbConfirm->click();
+      mover->btnMoveFiles->click();
     });
     window.Save1Click();
     QVERIFY(platform::FileExists(root / "Kestrel/a.mp3"));
@@ -191,7 +178,7 @@ class MainOrganiserTest : public QObject {
     TfrmMain& window = *FHarness->Window;
     const std::string a = FHarness->Add("a.mp3", Song("Kestrel", "One"));
     FHarness->ShowFiles({a});
-    WhenModal<TfrmFileMover>([](TfrmFileMover& mover) { mover.reject(); });
+    WhenModal<TfrmFileMover>([](TfrmFileMover* mover) { mover->reject(); });
     window.Save1Click();
     QVERIFY(platform::FileExists(a));
     QVERIFY(platform::FileExists(kListFileName));

@@ -9,25 +9,11 @@
 #include <functional>
 
 #include "fixtures.h"
+#include "modal.h"
 #include "window/prompts.h"
 
 using namespace sorrelwright;
-
-namespace {
-
-// Runs `act` on the modal dialog as soon as it is shown.
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act = std::move(act)] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog == nullptr) {
-      WhenModal(act);
-      return;
-    }
-    act(dialog);
-  });
-}
-
-}  // namespace
+using sorrelwright::test::WhenModal;
 
 class PromptsTest : public QObject {
   Q_OBJECT

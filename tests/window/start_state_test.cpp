@@ -123,26 +123,28 @@ class StartStateTest : public QObject {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QSize>("size");  // an empty size is not checked
+    // The boxes of the two tag groups sit 3 pixels right of the form's 41 (and end where they
+    // did), so that the widest caption keeps clear of the group's frame.
     QTest::newRow("edArtist_v1") << "edArtist_v1"
-                                 << "gpID1" << QPoint(41, 17) << QSize(193, 21);
+                                 << "gpID1" << QPoint(44, 17) << QSize(190, 21);
     QTest::newRow("edTrack_v1") << "edTrack_v1"
-                                << "gpID1" << QPoint(41, 86) << QSize(75, 21);
+                                << "gpID1" << QPoint(44, 86) << QSize(75, 21);
     QTest::newRow("cbGenre_v1") << "cbGenre_v1"
-                                << "gpID1" << QPoint(40, 131) << QSize(145, 21);
+                                << "gpID1" << QPoint(43, 131) << QSize(145, 21);
     QTest::newRow("btnCopyAllFromV1") << "btnCopyAllFromV1"
                                       << "gpID1" << QPoint(195, 95) << QSize(41, 25);
     QTest::newRow("btn_v1_Artist") << "btn_v1_Artist"
                                    << "gpID1" << QPoint(235, 19) << QSize(12, 16);
     QTest::newRow("btn_v1_Track") << "btn_v1_Track"
-                                  << "gpID1" << QPoint(118, 88) << QSize(12, 16);
+                                  << "gpID1" << QPoint(121, 88) << QSize(12, 16);
     QTest::newRow("btn_v1_Genre") << "btn_v1_Genre"
-                                  << "gpID1" << QPoint(187, 133) << QSize(12, 16);
+                                  << "gpID1" << QPoint(190, 133) << QSize(12, 16);
     QTest::newRow("edArtist_v2") << "edArtist_v2"
-                                 << "gpID2" << QPoint(41, 17) << QSize(194, 21);
+                                 << "gpID2" << QPoint(44, 17) << QSize(191, 21);
     QTest::newRow("edYear_v2") << "edYear_v2"
-                               << "gpID2" << QPoint(41, 109) << QSize(75, 21);
+                               << "gpID2" << QPoint(44, 109) << QSize(75, 21);
     QTest::newRow("cbGenre_v2") << "cbGenre_v2"
-                                << "gpID2" << QPoint(40, 131) << QSize(145, 21);
+                                << "gpID2" << QPoint(43, 131) << QSize(145, 21);
     QTest::newRow("lbMessage") << "lbMessage"
                                << "gpID2" << QPoint(5, 157) << QSize(157, 12);
     QTest::newRow("edArtist_file") << "edArtist_file"
@@ -181,6 +183,33 @@ class StartStateTest : public QObject {
     QCOMPARE(widget->parentWidget()->objectName(), parent);
     QCOMPARE(widget->pos(), at);
     if (!size.isEmpty()) QCOMPARE(widget->size(), size);
+  }
+
+  // Every field caption lies inside its group's frame, ends before its box, and shares a line
+  // with the box's text (both centred on the same row).
+  void fieldCaptionsClearTheFrameAndLineUp() {
+    for (const char* groupName : {"gpID1", "gpID2", "gpIDFile"}) {
+      auto* group = Find<QGroupBox>(groupName);
+      QList<QLabel*> captions;
+      for (QLabel* label : group->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text().endsWith(QStringLiteral(" :"))) captions << label;
+      }
+      QCOMPARE(captions.size(), 6);
+      for (QLabel* caption : captions) {
+        const int textWidth = caption->fontMetrics().boundingRect(caption->text()).width();
+        const int textLeft = caption->geometry().right() - textWidth;
+        QVERIFY2(textLeft >= group->contentsRect().left(), qPrintable(caption->text()));
+        QWidget* box = group->childAt(caption->geometry().right() + 4, caption->y() + 10);
+        QVERIFY2(box != nullptr, qPrintable(caption->text()));
+        // A combo box's text is a line edit of its own, inside it.
+        const QWidget* field =
+            qobject_cast<QComboBox*>(box->parentWidget()) != nullptr ? box->parentWidget() : box;
+        QVERIFY(qobject_cast<const QLineEdit*>(field) || qobject_cast<const QComboBox*>(field));
+        QVERIFY(caption->geometry().right() < field->x());
+        QCOMPARE(caption->geometry().center().y(), field->geometry().center().y());
+        QVERIFY(caption->alignment().testFlag(Qt::AlignVCenter));
+      }
+    }
   }
 
   void captionsAndSettings() {

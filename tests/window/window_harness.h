@@ -1,9 +1,15 @@
-// Helpers of the window tests: MP3 files built in code, and a main window with scripted prompts
-// that runs in a fresh working folder of its own (where LIST.LIST goes).
+// Helpers of the window tests: MP3 files built in code, a main window with scripted prompts that
+// runs in a fresh working folder of its own (where LIST.LIST goes) with a settings file of its
+// own, and input as a person gives it: clicks at a row, right-clicks that open menus.
 #pragma once
 
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QListView>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -69,9 +75,38 @@ inline std::string LineOf(const std::string& path) {
   return EncodeListLine(path, track);
 }
 
+// Keeps the tests away from the user's own settings: every QSettings of the test goes to `folder`.
+inline void UseSettingsFolder(const TTempFolder& folder) {
+  QStandardPaths::setTestModeEnabled(true);
+  for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(folder.Path()));
+  }
+}
+
+// A click through the window system, as the pointer gives it: Qt makes the context menu event of
+// a right-click only for input that comes this way.
+inline void PointerClick(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                         Qt::KeyboardModifiers modifiers = {}) {
+  QWindow* window = widget->window()->windowHandle();
+  QVERIFY(window != nullptr);
+  QTest::mouseClick(window, button, modifiers, window->mapFromGlobal(widget->mapToGlobal(at)));
+}
+
+// A click on a check box's square, where a person ticks it (a box wider than its caption
+// takes no click at its middle).
+inline void ClickCheckBox(QAbstractButton* box) {
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+// The middle of an item of a shown menu.
+inline QPoint ItemPoint(QMenu* menu, QAction* item) {
+  return menu->actionGeometry(item).center();
+}
+
 class TWindowHarness {
  public:
   TWindowHarness() : FOldFolder(QDir::currentPath()) {
+    UseSettingsFolder(Settings);
     QDir::setCurrent(QString::fromStdString(Work.Path()));
     Window = std::make_unique<TfrmMain>(Prompts);
   }
@@ -104,6 +139,34 @@ class TWindowHarness {
 
   std::vector<std::string> Lines() const { return Window->ListModel().Lines(); }
 
+  // Shows the window and waits until it takes input.
+  void ShowWindow() {
+    Window->show();
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+  }
+  // The middle of a row of the list, in the coordinates of the list's viewport.
+  QPoint RowPoint(int row) const {
+    return Window->lbFiles->visualRect(Window->ListModel().index(row)).center();
+  }
+  void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::mouseClick(Window->lbFiles->viewport(), Qt::LeftButton, modifiers, RowPoint(row));
+  }
+  // A right-click on a row: the list's menu opens, and is returned once shown.
+  QMenu* RightClickRow(int row) {
+    PointerClick(Window->lbFiles->viewport(), RowPoint(row), Qt::RightButton);
+    QMenu* menu = Window->popMenuFileList;
+    if (!QTest::qWaitForWindowExposed(menu)) return nullptr;
+    return menu;
+  }
+  // Opens the list's menu over a row and clicks one of its items.
+  void ChooseFromListMenu(int row, QAction* item) {
+    QMenu* menu = RightClickRow(row);
+    QVERIFY2(menu != nullptr, "the list's menu did not open");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, ItemPoint(menu, item));
+  }
+
+  TTempFolder Settings;
   TTempFolder Files;
   TTempFolder Work;
   TScriptedPrompts Prompts;
