@@ -9,12 +9,21 @@
 #include <system_error>
 
 #include "platform/file_reader.h"
+#include "text/code_page.h"
 
 namespace sorrelwright {
 
 // The seven frames read and written, in the order of TagInfo::Values.
 extern const std::array<std::string_view, 7> FrameIDs;
-enum TFrameSlot { kTitleSlot, kArtistSlot, kAlbumSlot, kTrackSlot, kYearSlot, kGenreSlot, kCommentSlot };
+enum TFrameSlot {
+  kTitleSlot,
+  kArtistSlot,
+  kAlbumSlot,
+  kTrackSlot,
+  kYearSlot,
+  kGenreSlot,
+  kCommentSlot
+};
 
 struct TagInfo {
   std::array<unsigned char, 10> Header{};
@@ -29,10 +38,10 @@ class TID3v2 {
   TID3v2() { Clear(); }
 
   void Clear();
-  // Fills the fields from the tag of the file; false when it cannot be opened or has fewer than
-  // 10 bytes. Whether a tag was found is told by HasTag.
-  bool ReadTag(const std::string& path);
-  bool ReadTag(const platform::TFileReader& file);
+  // Fills the fields from the tag of the file, text in encoding 0 read in `codePage`; false when
+  // it cannot be opened or has fewer than 10 bytes. Whether a tag was found is told by HasTag.
+  bool ReadTag(const std::string& path, const TCodePage& codePage = {});
+  bool ReadTag(const platform::TFileReader& file, const TCodePage& codePage = {});
 
   void SetTitle(std::string_view value);
   void SetArtist(std::string_view value);
@@ -49,8 +58,9 @@ class TID3v2 {
 
   bool HasTag = false;
   std::uint8_t Version = 0;
-  std::int32_t TagSize = 0;  // whole tag, header included; 0 without a tag or when it claims too much
-  std::string Title;          // texts are UTF-8
+  std::int32_t TagSize =
+      0;              // whole tag, header included; 0 without a tag or when it claims too much
+  std::string Title;  // texts are UTF-8
   std::string Artist;
   std::string Album;
   std::uint8_t Track = 0;
@@ -61,18 +71,22 @@ class TID3v2 {
 
 bool ProbeHeader(const platform::TFileReader& file, TagInfo& info);
 bool ProbeHeader(const std::string& path, TagInfo& info);
-// Size of the whole tag from the header's full-value size bytes plus 10; 0 when it exceeds the file.
+// Size of the whole tag from the header's full-value size bytes plus 10; 0 when it exceeds the
+// file.
 std::int32_t TagSizeOf(const TagInfo& info);
 std::uint32_t BigEndian32(std::uint32_t value);
 // Walks the frames of the tag and fills info.Values with their raw data.
 void ReadFrames(const platform::TFileReader& file, TagInfo& info);
 void StoreFrameValue(std::string_view id, std::string value, TagInfo& info);
 std::int32_t TrackFromText(std::string_view text);
+// The genre of a trimmed text: the name of the genre table for "(n)" or "n" alone (n an index of
+// the table); otherwise what follows the last ")".
 std::string GenreFromText(std::string_view text);
-// Decodes a text frame's raw data (encoding byte first) to UTF-8, untrimmed.
-std::string DecodeTextFrame(std::string_view data);
+// Decodes a text frame's raw data (encoding byte first) to UTF-8, untrimmed; the values of a
+// frame that holds several stay apart by zero bytes.
+std::string DecodeTextFrame(std::string_view data, const TCodePage& codePage = {});
 // Decodes a comment frame's raw data to its description, a zero byte and its text, untrimmed.
-std::string DecodeCommentFrame(std::string_view data);
+std::string DecodeCommentFrame(std::string_view data, const TCodePage& codePage = {});
 
 // Fills the 10 header bytes for the values in info (UTF-8 texts, encoded as WriteTag does).
 void BuildHeader(TagInfo& info);
