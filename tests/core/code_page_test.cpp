@@ -6,10 +6,12 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "fixtures.h"
 #include "library/list_line.h"
+#include "library/list_reread.h"
 #include "library/save_track.h"
 #include "library/track.h"
 
@@ -104,6 +106,27 @@ TEST(CodePages, TheListLineReadsEitherTagInTheChosenCodePage) {
           << row.Name << " " << name;
     }
   }
+}
+
+TEST(RereadListLines, BuildsEachLineAgainInTheNewCodePage) {
+  TTempFolder folder;
+  const std::string russian = "\u041F\u0440\u0438\u0432\u0435\u0442";
+  WriteFileBytes(folder / "v1.mp3", test::Audio(256) + TrailerOf(Encoded(russian, "CP1251"), "A"));
+  WriteFileBytes(folder / "gone.mp3", test::Audio(256));
+  TMP3File track;
+  track.LoadListFields(folder / "v1.mp3");
+  const std::string asFound = EncodeListLine(folder / "v1.mp3", track);
+  std::vector<std::string> lines = {asFound, folder / "gone.mp3" + "\x01X\x02Y\x03\x04\x05",
+                                    "no separators at all"};
+  std::vector<std::string> expected = lines;
+  std::filesystem::remove(folder / "gone.mp3");
+  RereadListLines(lines, Named("Windows-1251"));
+  EXPECT_EQ(DecodeListLine(lines[0]).Title, russian);
+  EXPECT_EQ(DecodeListLine(lines[0]).Artist, "A");
+  EXPECT_EQ(lines[1], expected[1]);  // its file is gone: the line stays
+  EXPECT_EQ(lines[2], expected[2]);
+  RereadListLines(lines, TCodePage());
+  EXPECT_EQ(lines[0], asFound);
 }
 
 TEST(CodePages, ASaveWritesTheTextAsRead) {
