@@ -183,6 +183,7 @@ void TfrmMain::btnStartClick() {
 
 void TfrmMain::StartFinder(const std::string& startFolder) {
   FFinder = std::make_unique<TFileFinder>(true, "*.mp3", startFolder);
+  FFinder->SetCodePage(CurrentTrack.CodePage);
   mainTimer->start();
   FFinder->Start();
 }

@@ -82,6 +82,8 @@ class TfrmMain : public QWidget {
   void lbFilesClick();
   void cbInfo_v1Click();
   void cbInfo_fileClick();
+  // The code page choice: reads the list and the panel again in the chosen code page.
+  void cbCodePageChange();
   void edArtist_v2Change();
   void menuItemID3v1Click(QAction* item);
   void btn_v1_ArtistClick();
@@ -121,6 +123,8 @@ class TfrmMain : public QWidget {
   QGroupBox* BuildGroupFile();
   void BuildPanelFooter();
   void BuildValueMenu();
+  void BuildCodePageChoice();  // main_code_page.cpp
+  void ShowCodePageHint();
   void ConnectPanel();
   void ArrangePanel();
   bool NewFileNameEvent(QEvent* event);
@@ -188,6 +192,8 @@ class TfrmMain : public QWidget {
   QLineEdit* edYear_v2 = nullptr;
   QComboBox* cbGenre_v2 = nullptr;
   QLabel* lbMessage = nullptr;
+  QComboBox* cbCodePage = nullptr;
+  QLabel* lbCodePageHint = nullptr;
   QLineEdit* edArtist_file = nullptr;
   QLineEdit* edTitle_file = nullptr;
   QLineEdit* edAlbum_file = nullptr;
