@@ -227,27 +227,26 @@ bool ReadFrameHeader(TTagBytes& bytes, std::uint8_t version, std::int64_t positi
   return frame.Size < (std::int64_t{1} << 31);  // a size with its top bit set ends the walk
 }
 
-// True when a frame that ends at `at` is followed by another frame, by padding or by the end
-// of the frames.
-bool LandsOnFrame(TTagBytes& bytes, std::int64_t at, std::int64_t limit, bool paddingCounts) {
-  if (at == limit) return true;
+// True when a frame that ends at `at` is followed by another frame, or, when `endCounts`, by
+// padding or the end of the tag.
+bool LandsOnFrame(TTagBytes& bytes, std::int64_t at, std::int64_t limit, bool endCounts) {
+  if (at == limit) return endCounts;
   std::string_view next;
   if (at > limit || !bytes.View(at, 4, next) || next.size() < 4) return false;
-  if (next == std::string_view("\0\0\0\0", 4)) return paddingCounts;
+  if (next == std::string_view("\0\0\0\0", 4)) return endCounts;
   return std::all_of(next.begin(), next.end(),
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 // Version 2.4 sizes are syncsafe, but some writers store plain integers. Where the two readings
-// differ, the one that leads to the next frame is taken; a reading that leads to padding only
-// counts when the other leads nowhere.
+// differ, the one that leads to the next frame is taken; a reading that leads to padding or the
+// end of the tag only counts when neither leads to a frame.
 std::int64_t FrameSize24(TTagBytes& bytes, const TFrameHeader& frame, std::int64_t dataStart,
                          std::int64_t limit) {
   if (frame.PlainSize == frame.Size) return frame.Size;
-  for (const bool paddingCounts : {false, true}) {
-    if (LandsOnFrame(bytes, dataStart + frame.Size, limit, paddingCounts)) return frame.Size;
-    if (LandsOnFrame(bytes, dataStart + frame.PlainSize, limit, paddingCounts))
-      return frame.PlainSize;
+  for (const bool endCounts : {false, true}) {
+    if (LandsOnFrame(bytes, dataStart + frame.Size, limit, endCounts)) return frame.Size;
+    if (LandsOnFrame(bytes, dataStart + frame.PlainSize, limit, endCounts)) return frame.PlainSize;
   }
   return frame.Size;
 }

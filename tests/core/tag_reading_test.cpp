@@ -126,6 +126,10 @@ std::vector<TCase> Cases() {
                    PlainSized24("TPE1", Latin1Text("Band")) +
                    PlainSized24("TCON", Latin1Text("Folk"))),
        TExpected{kLongTitle, "Band", "", "Folk", ""}},
+      {"2.4 plain size of the last frame, at the end of the tag",
+       Song(4, PlainSized24("TPE1", Latin1Text("Band")) +
+                   PlainSized24("TIT2", Latin1Text(kLongTitle))),
+       TExpected{kLongTitle, "Band", "", "", ""}},
       {"2.4 plain size of the last frame before padding",
        Song(4,
             PlainSized24("TPE1", Latin1Text("Band")) + PlainSized24("TIT2", Latin1Text(kLongTitle)),
