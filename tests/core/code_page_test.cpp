@@ -276,12 +276,34 @@ TEST(CliCodePage, ShowAndScanReadTheTagsInTheNamedCodePage) {
                 "0\n");
 }
 
+TEST(CliCodePage, MoveReadsTheListedFilesAgainInTheNamedCodePage) {
+  TTempFolder folder;
+  const std::string artist = "\u041C\u0438\u0440";
+  WriteFileBytes(folder / "a.mp3", test::Audio(256) + TrailerOf("Song", Encoded(artist, "CP1251")));
+  TMP3File track;
+  track.LoadListFields(folder / "a.mp3");
+  ASSERT_FALSE(SaveListFile(folder / "LIST.LIST", {EncodeListLine(folder / "a.mp3", track)}));
+  const std::vector<std::string> plan = {"move", "--root", folder / "root",      "--min",
+                                         "1",    "--list", folder / "LIST.LIST", "--dry-run"};
+  std::filesystem::create_directory(folder / "root");
+  const test::TRunResult asListed = test::RunCli(plan);
+  EXPECT_EQ(asListed.ExitCode, 0) << asListed.Err;
+  EXPECT_NE(asListed.Out.find(folder / "root/\u00CC\u00E8\u00F0/"), std::string::npos)
+      << asListed.Out;
+  std::vector<std::string> withCodePage = plan;
+  withCodePage.insert(withCodePage.end(), {"--codepage", "Windows-1251"});
+  const test::TRunResult reread = test::RunCli(withCodePage);
+  EXPECT_EQ(reread.ExitCode, 0) << reread.Err;
+  EXPECT_NE(reread.Out.find(folder / "root/" + artist + "/"), std::string::npos) << reread.Out;
+}
+
 TEST(CliCodePage, AnUnknownNameIsAUsageError) {
   TTempFolder folder;
   WriteFileBytes(folder / "a.mp3", test::TaggedFile());
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"show", "--codepage", "klingon", folder / "a.mp3"},
         std::vector<std::string>{"scan", folder.Path(), "--codepage=utf-9"},
+        std::vector<std::string>{"move", "--root", folder.Path(), "--codepage", "x"},
         std::vector<std::string>{"show", folder / "a.mp3", "--codepage"}}) {
     const test::TRunResult run = test::RunCli(arguments);
     EXPECT_EQ(run.ExitCode, 2) << arguments[2];
