@@ -39,7 +39,8 @@ void CheckRoundTrip(const TID3v2& read) {
       {&read.Title, &back.Title}, {&read.Artist, &back.Artist}, {&read.Album, &back.Album},
       {&read.Year, &back.Year},   {&read.Genre, &back.Genre},   {&read.Comment, &back.Comment}};
   for (const auto& [before, after] : pairs) {
-    // The reader trims every value; a genre only before its "(n)" prefix is cut off.
+    // The reader trims every value and names a genre number; a genre read is a genre that
+    // reads back the same.
     if (RoundTrips(*before)) fuzz::Require(Trim(*before) == *after, "text round trip");
   }
 }

@@ -9,6 +9,7 @@
 #include "cli/terminal.h"
 #include "library/list_line.h"
 #include "library/list_order.h"
+#include "library/list_reread.h"
 #include "library/mover.h"
 #include "platform/files.h"
 #include "text/text.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kMoveUsage =
     "usage: sorrelwright-cli move --root DIR [--layout artist|genre] [--min N]\n"
-    "       [--list FILE] [--dry-run] [--format text|json]\n"
+    "       [--list FILE] [--codepage NAME] [--dry-run] [--format text|json]\n"
     "\n"
     "Moves every file of the list into DIR/Artist/Album (or DIR/Genre/Artist/Album\n"
     "with --layout genre). The list is sorted first by artist, album, track and\n"
@@ -32,6 +33,10 @@ constexpr const char* kMoveUsage =
     "\n"
     "  --list FILE    the list of list lines (default LIST.LIST in the working\n"
     "                 folder)\n"
+    "  --codepage NAME  read the tags of the listed files again, their ID3v1\n"
+    "                 texts and ID3v2 texts stored as single bytes in this code\n"
+    "                 page (as 'scan --codepage' does), instead of taking the\n"
+    "                 fields the list holds\n"
     "  --dry-run      print the plan and touch nothing\n"
     "  --format text  one action a line, fields separated by tabs (the default)\n"
     "  --format json  one JSON object a line: action, and source, target, error\n"
@@ -157,9 +162,11 @@ int ReadSettings(const TOptions& options, TMoveSettings& settings) {
 extern const char* const kMoveHelp = kMoveUsage;
 
 int RunMove(const TArguments& arguments) {
-  TOptions options =
-      ReadOptions(arguments, {"root", "layout", "min", "list", "format"}, {"dry-run"});
+  TOptions options = ReadOptions(
+      arguments, {"root", "layout", "min", "list", "format", kCodePageOption}, {"dry-run"});
   const TActionPrinter printer(ReadFormat(options, "text"));
+  const bool reread = options.Values.contains(kCodePageOption);
+  const TCodePage codePage = ReadCodePage(options);
   TMoveSettings settings;
   if (const int status = ReadSettings(options, settings)) return status;
   const std::string listPath = options.Value("list", kListFileName);
@@ -168,6 +175,7 @@ int RunMove(const TArguments& arguments) {
     PrintError("move", "cannot read '" + listPath + "': " + error.message());
     return 1;
   }
+  if (reread) RereadListLines(lines, codePage);
   SortListLines(lines);
   std::vector<TListItem> items;
   items.reserve(lines.size());

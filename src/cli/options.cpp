@@ -74,6 +74,17 @@ TFormat ReadFormat(TOptions& options, std::string_view plain) {
   return TFormat::Plain;
 }
 
+TCodePage ReadCodePage(TOptions& options) {
+  const std::string name = options.Value(kCodePageOption);
+  if (name.empty() && !options.Values.contains(kCodePageOption)) return {};
+  if (const std::optional<TCodePage> codePage = TCodePage::Find(name)) return *codePage;
+  if (options.Error.empty()) {
+    options.Error = "unknown code page '" + name + "' for --codepage: use one of";
+    for (const std::string& known : TCodePage::Names()) options.Error += " " + known;
+  }
+  return {};
+}
+
 void PrintError(std::string_view command, std::string_view message) {
   std::fprintf(stderr, "sorrelwright-cli %.*s: %.*s\n", static_cast<int>(command.size()),
                command.data(), static_cast<int>(message.size()), message.data());

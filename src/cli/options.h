@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "text/code_page.h"
 
 namespace sorrelwright::cli {
 
@@ -34,6 +35,11 @@ TOptions ReadOptions(const TArguments& arguments, const std::set<std::string_vie
 // default text output) or "json". Sets `options.Error` for any other value.
 enum class TFormat { Plain, Json };
 TFormat ReadFormat(TOptions& options, std::string_view plain);
+
+// The code page named by "--codepage NAME" (kCodePageOption, a valued option of the commands that
+// read tags), Windows-1252 without one. Sets `options.Error` for a name not offered.
+inline constexpr std::string_view kCodePageOption = "codepage";
+TCodePage ReadCodePage(TOptions& options);
 
 // Prints "sorrelwright-cli COMMAND: message" to stderr.
 void PrintError(std::string_view command, std::string_view message);

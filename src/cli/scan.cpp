@@ -23,6 +23,7 @@ namespace sorrelwright::cli {
 
 extern const char* const kScanHelp =
     "usage: sorrelwright-cli scan [FOLDER] [--save] [--format lines|json]\n"
+    "       [--codepage NAME]\n"
     "\n"
     "Searches FOLDER, or every fixed drive without one, for \"*.mp3\" files in any\n"
     "letter case and prints one list line per file, in the order found: depth\n"
@@ -38,6 +39,9 @@ extern const char* const kScanHelp =
     "  --format json   one JSON object a line with the decoded fields FileName,\n"
     "                  Artist, Title, Album, Genre and Track; a FileName that is\n"
     "                  no valid UTF-8 has its bytes in FileName_hex as well\n"
+    "  --codepage NAME the code page of ID3v1 texts and of ID3v2 texts stored as\n"
+    "                  single bytes: Windows-1252 (the default), Windows-1250,\n"
+    "                  Windows-1251, KOI8-R, Shift_JIS, GBK, Big5, EUC-KR, ...\n"
     "\n"
     "On a terminal (not TERM=dumb), stderr shows the count and the last folder\n"
     "while it runs; nothing when stderr is a pipe or a file.\n"
@@ -55,6 +59,7 @@ struct TScanOptions {
   bool HasFolder = false;
   bool Save = false;
   bool Json = false;
+  TCodePage CodePage;
 };
 
 std::atomic<TFileFinder*> gFinder{nullptr};
@@ -67,8 +72,9 @@ void OnInterrupt(int) {
 
 // True with the options filled, or false after a usage error was reported.
 bool ParseOptions(const TArguments& arguments, TScanOptions& options) {
-  TOptions read = ReadOptions(arguments, {"format"}, {"save"});
+  TOptions read = ReadOptions(arguments, {"format", kCodePageOption}, {"save"});
   options.Json = ReadFormat(read, "lines") == TFormat::Json;
+  options.CodePage = ReadCodePage(read);
   if (read.Error.empty() && read.Operands.size() > 1)
     read.Error = "only one folder can be searched";
   if (!read.Error.empty()) {
@@ -151,6 +157,7 @@ int RunScan(const TArguments& arguments) {
   }
 
   TFileFinder finder(true, kMask, options.Folder);
+  finder.SetCodePage(options.CodePage);
   gFinder.store(&finder);
   struct sigaction action {};
   action.sa_handler = OnInterrupt;

@@ -12,7 +12,7 @@
 namespace sorrelwright::cli {
 
 extern const char* const kShowHelp =
-    "usage: sorrelwright-cli show [--] FILE...\n"
+    "usage: sorrelwright-cli show [--codepage NAME] [--] FILE...\n"
     "\n"
     "Prints, for each file, one line holding a JSON object with what the program\n"
     "reads from it:\n"
@@ -28,6 +28,10 @@ extern const char* const kShowHelp =
     "             id, size, and for pictures picture_type and mime), end_tags\n"
     "             (APEv2 and Lyrics3v2 tags behind the audio: kind, offset, size)\n"
     "             and save_drops (a short account, empty when nothing is lost)\n"
+    "\n"
+    "  --codepage NAME  the code page of ID3v1 texts and of ID3v2 texts stored as\n"
+    "                   single bytes: Windows-1252 (the default), Windows-1250,\n"
+    "                   Windows-1251, KOI8-R, Shift_JIS, GBK, Big5, EUC-KR, ...\n"
     "\n"
     "A file that cannot be read is reported on stderr; the others are still shown.\n"
     "exit status: 0 all shown, 1 some file could not be read, 2 a usage error\n";
@@ -105,11 +109,12 @@ std::string TrackLine(const std::string& path, const TMP3File& track,
 }  // namespace
 
 int RunShow(const TArguments& arguments) {
-  const TOptions options = ReadOptions(arguments, {}, {});
+  TOptions options = ReadOptions(arguments, {kCodePageOption}, {});
+  TMP3File track;
+  track.CodePage = ReadCodePage(options);
   if (!options.Error.empty()) return UsageError("show", options.Error);
   if (options.Operands.empty()) return UsageError("show", "no file given");
   int status = 0;
-  TMP3File track;
   for (const std::string& path : options.Operands) {
     // The track model turns a file it cannot read into empty tags; say why instead.
     platform::TFileReader file;

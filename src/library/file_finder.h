@@ -44,6 +44,8 @@ class TFileFinder {
   // whose search has ended.
   std::vector<std::string> TakeResults();
   const std::vector<std::string>& Roots() const { return FRoots; }
+  // The code page the tags' single-byte texts are read in; set before Start.
+  void SetCodePage(const TCodePage& codePage) { FTrack.CodePage = codePage; }
 
   // Set once the search has ended by itself; read without the lock.
   std::atomic<bool> Done{false};

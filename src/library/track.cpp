@@ -74,8 +74,8 @@ void TMP3File::Load(const std::string& path) {
   V2Tag.Clear();
   platform::TFileReader file;
   if (!OpenTrack(file, path, *this)) return;
-  V1Tag.ReadTag(file);
-  V2Tag.ReadTag(file);
+  V1Tag.ReadTag(file, CodePage);
+  V2Tag.ReadTag(file, CodePage);
   ParseName(path);
 }
 
@@ -85,9 +85,9 @@ void TMP3File::LoadListFields(const std::string& path) {
   if (!OpenTrack(file, path, *this)) return;
   TID3v1::TTrailer trailer{};
   const bool hasTrailer = ReadTrailer(file, trailer);
-  V2Tag.ReadTag(file);
+  V2Tag.ReadTag(file, CodePage);
   if (V2Tag.HasTag) return;
-  if (hasTrailer) V1Tag.Decode(trailer);
+  if (hasTrailer) V1Tag.Decode(trailer, CodePage);
   if (!V1Tag.HasTag) ParseName(path);
 }
 

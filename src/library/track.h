@@ -41,6 +41,8 @@ class TMP3File {
   TID3v1 V1Tag;
   TID3v2 V2Tag;
   TFileMP3Info FileInfo;
+  // The code page of the ID3v1 texts and of ID3v2 text in encoding 0; Clear keeps it.
+  TCodePage CodePage;
 };
 
 // The one track model of the window, used only on its thread.

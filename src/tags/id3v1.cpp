@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/rewrite.h"
@@ -38,13 +39,23 @@ namespace {
 
 constexpr std::size_t kTrailerSize = 128;
 
-// One text field of the trailer, less its trailing filler, as UTF-8 in place of the field's old
-// text.
-void ReadField(const TID3v1::TTrailer& trailer, std::size_t offset, std::size_t length,
-               std::string& field) {
+// One text field of the trailer, less its trailing filler.
+std::string_view FieldBytes(const TID3v1::TTrailer& trailer, std::size_t offset,
+                            std::size_t length) {
   const std::string_view bytes(reinterpret_cast<const char*>(trailer.data()) + offset, length);
+  return RightTrimmedView(bytes);
+}
+
+// A text field as UTF-8 in place of the field's old text.
+void ReadField(const TID3v1::TTrailer& trailer, std::size_t offset, std::size_t length,
+               const TCodePage& codePage, std::string& field) {
   field.clear();
-  AppendWindows1252(field, RightTrimmedView(bytes));
+  codePage.Append(field, FieldBytes(trailer, offset, length));
+}
+
+// Offset and length of the comment in the trailer's layout.
+std::pair<std::size_t, std::size_t> CommentField(std::uint8_t version) {
+  return {97, version == 2 ? 28 : 30};
 }
 
 bool StartsWithTag(const TID3v1::TTrailer& trailer) {
@@ -65,37 +76,44 @@ void TID3v1::Clear() {
   Genre = 255;
 }
 
-bool TID3v1::ReadTag(const std::string& path) {
+bool TID3v1::ReadTag(const std::string& path, const TCodePage& codePage) {
   Clear();
   platform::TFileReader file;
   if (file.Open(path)) return false;
-  return ReadTag(file);
+  return ReadTag(file, codePage);
 }
 
-bool TID3v1::ReadTag(const platform::TFileReader& file) {
+bool TID3v1::ReadTag(const platform::TFileReader& file, const TCodePage& codePage) {
   Clear();
   TTrailer trailer{};
   if (!ReadTrailer(file, trailer)) return false;
-  Decode(trailer);
+  Decode(trailer, codePage);
   return true;
 }
 
-void TID3v1::Decode(const TTrailer& trailer) {
+void TID3v1::Decode(const TTrailer& trailer, const TCodePage& codePage) {
   Clear();
   if (!StartsWithTag(trailer)) return;
   HasTag = true;
   Version = TrailerVersion(trailer);
-  ReadField(trailer, 3, 30, Title);
-  ReadField(trailer, 33, 30, Artist);
-  ReadField(trailer, 63, 30, Album);
-  ReadField(trailer, 93, 4, Year);
-  if (Version == 2) {
-    ReadField(trailer, 97, 28, Comment);
-    Track = trailer[126];
-  } else {
-    ReadField(trailer, 97, 30, Comment);
-  }
+  ReadField(trailer, 3, 30, codePage, Title);
+  ReadField(trailer, 33, 30, codePage, Artist);
+  ReadField(trailer, 63, 30, codePage, Album);
+  ReadField(trailer, 93, 4, codePage, Year);
+  const auto [commentAt, commentLength] = CommentField(Version);
+  ReadField(trailer, commentAt, commentLength, codePage, Comment);
+  if (Version == 2) Track = trailer[126];
   Genre = trailer[127];
+}
+
+std::optional<TCodePage> SuggestTrailerCodePage(const TID3v1::TTrailer& trailer,
+                                                const TCodePage& chosen) {
+  if (!StartsWithTag(trailer)) return std::nullopt;
+  const auto [commentAt, commentLength] = CommentField(TrailerVersion(trailer));
+  return SuggestCodePage(
+      {FieldBytes(trailer, 3, 30), FieldBytes(trailer, 33, 30), FieldBytes(trailer, 63, 30),
+       FieldBytes(trailer, commentAt, commentLength)},
+      chosen);
 }
 
 bool TID3v1::StripTag(const std::string& path) const {

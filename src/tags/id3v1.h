@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "platform/file_reader.h"
+#include "text/code_page.h"
 
 namespace sorrelwright {
 
@@ -21,12 +23,13 @@ class TID3v1 {
   TID3v1() { Clear(); }
 
   void Clear();
-  // Fills the fields from the trailer of the file; false when its last 128 bytes cannot be read.
-  bool ReadTag(const std::string& path);
+  // Fills the fields from the trailer of the file, its texts read in `codePage`; false when its
+  // last 128 bytes cannot be read.
+  bool ReadTag(const std::string& path, const TCodePage& codePage = {});
   // The same on a file that is already open.
-  bool ReadTag(const platform::TFileReader& file);
+  bool ReadTag(const platform::TFileReader& file, const TCodePage& codePage = {});
   // Fills the fields from the bytes of a trailer already read.
-  void Decode(const TTrailer& trailer);
+  void Decode(const TTrailer& trailer, const TCodePage& codePage = {});
   // Rewrites the file without its trailer when it has one (the old file is never written; see
   // platform::RewriteFile); true when it had none or it is gone.
   bool StripTag(const std::string& path) const;
@@ -35,7 +38,7 @@ class TID3v1 {
 
   bool HasTag = false;
   std::uint8_t Version = 1;  // 1: layout 1.0, 2: layout 1.1
-  std::string Title;         // texts are UTF-8, decoded from Windows-1252
+  std::string Title;         // texts are UTF-8, decoded from the code page read with
   std::string Artist;
   std::string Album;
   std::string Year;
@@ -46,6 +49,10 @@ class TID3v1 {
 
 // Layout of a trailer from its bytes 125 and 126: 2 for layout 1.1, else 1.
 std::uint8_t TrailerVersion(const TID3v1::TTrailer& trailer);
+// The code page in which the trailer's texts read as plausible text when they do not in
+// `chosen` (SuggestCodePage); none for a file without a trailer.
+std::optional<TCodePage> SuggestTrailerCodePage(const TID3v1::TTrailer& trailer,
+                                                const TCodePage& chosen);
 bool ReadTrailer(const platform::TFileReader& file, TID3v1::TTrailer& trailer);
 bool ReadTrailer(const std::string& path, TID3v1::TTrailer& trailer);
 // The size of the open file of `size` bytes without its trailer: size - 128 when its last 128

@@ -11,6 +11,7 @@
 
 #include "platform/file_reader.h"
 #include "platform/rewrite.h"
+#include "text/code_page.h"
 
 namespace sorrelwright {
 
@@ -51,10 +52,10 @@ class TID3v2 {
   TID3v2() { Clear(); }
 
   void Clear();
-  // Fills the fields from the tag of the file; false when it cannot be opened or has fewer than
-  // 10 bytes. Whether a tag was found is told by HasTag.
-  bool ReadTag(const std::string& path);
-  bool ReadTag(const platform::TFileReader& file);
+  // Fills the fields from the tag of the file, text in encoding 0 read in `codePage`; false when
+  // it cannot be opened or has fewer than 10 bytes. Whether a tag was found is told by HasTag.
+  bool ReadTag(const std::string& path, const TCodePage& codePage = {});
+  bool ReadTag(const platform::TFileReader& file, const TCodePage& codePage = {});
 
   void SetTitle(std::string_view value);
   void SetArtist(std::string_view value);
@@ -100,11 +101,14 @@ std::uint32_t BigEndian32(std::uint32_t value);
 void ReadFrames(const platform::TFileReader& file, TagInfo& info);
 void StoreFrameValue(std::string_view id, std::string value, TagInfo& info);
 std::int32_t TrackFromText(std::string_view text);
+// The genre of a trimmed text: the name of the genre table for "(n)" or "n" alone (n an index of
+// the table); otherwise what follows the last ")".
 std::string GenreFromText(std::string_view text);
-// Decodes a text frame's raw data (encoding byte first) to UTF-8, untrimmed.
-std::string DecodeTextFrame(std::string_view data);
+// Decodes a text frame's raw data (encoding byte first) to UTF-8, untrimmed; the values of a
+// frame that holds several stay apart by zero bytes.
+std::string DecodeTextFrame(std::string_view data, const TCodePage& codePage = {});
 // Decodes a comment frame's raw data to its description, a zero byte and its text, untrimmed.
-std::string DecodeCommentFrame(std::string_view data);
+std::string DecodeCommentFrame(std::string_view data, const TCodePage& codePage = {});
 
 // How many bytes at the start of the open file belong to its old tag, for a file that ends at
 // `end`: the tag's size, plus the footer of a version 2.4 tag that has one; 0 without a tag.

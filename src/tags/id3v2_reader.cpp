@@ -5,11 +5,19 @@
 #include <cstring>
 #include <optional>
 
+#include <zlib.h>
+
 #include "tags/id3v2.h"
-#include "text/codecs.h"
+#include "tags/id3v2_text.h"
 #include "text/text.h"
 
 namespace sorrelwright {
+
+using id3v2::AppendCommentFrame;
+using id3v2::AppendTextFrame;
+using id3v2::CutGenre;
+using id3v2::CutToYear;
+using id3v2::JoinValues;
 
 namespace {
 
@@ -19,6 +27,10 @@ constexpr TFrameTable kFrameIDs23 = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TC
 // TDRC instead of the year TYER).
 constexpr TFrameTable kFrameIDs22 = {"TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM"};
 constexpr TFrameTable kFrameIDs24 = {"TIT2", "TPE1", "TALB", "TRCK", "TDRC", "TCON", "COMM"};
+// The year of the other version, read when a tag lacks its own: many writers put TYER in 2.4
+// tags and TDRC in 2.3 ones.
+constexpr std::size_t kOtherYearSlot = 7;
+constexpr std::size_t kSlotCount = 8;
 
 // An identifier of up to four bytes as one number, a byte of the identifier to a byte of the
 // number, so that looking one up compares numbers: this runs for every frame of every file a
@@ -29,26 +41,29 @@ constexpr std::uint32_t IdCode(std::string_view id) {
   return code;
 }
 
-// A table of identifiers, all of one length, as numbers.
+// A table of identifiers, all of one length, as numbers; 0 matches no identifier.
 struct TFrameCodes {
   std::size_t IdSize = 0;
-  std::array<std::uint32_t, 7> Codes{};
+  std::array<std::uint32_t, kSlotCount> Codes{};
 };
 
-constexpr TFrameCodes CodesOf(const TFrameTable& table) {
+constexpr TFrameCodes CodesOf(const TFrameTable& table, std::string_view otherYear) {
   TFrameCodes codes;
   codes.IdSize = table[0].size();
   for (std::size_t i = 0; i < table.size(); ++i) codes.Codes[i] = IdCode(table[i]);
+  codes.Codes[kOtherYearSlot] = IdCode(otherYear);
   return codes;
 }
 
-constexpr TFrameCodes kFrameCodes22 = CodesOf(kFrameIDs22);
-constexpr TFrameCodes kFrameCodes23 = CodesOf(kFrameIDs23);
-constexpr TFrameCodes kFrameCodes24 = CodesOf(kFrameIDs24);
+constexpr TFrameCodes kFrameCodes22 = CodesOf(kFrameIDs22, "");
+constexpr TFrameCodes kFrameCodes23 = CodesOf(kFrameIDs23, "TDRC");
+constexpr TFrameCodes kFrameCodes24 = CodesOf(kFrameIDs24, "TYER");
 
 constexpr std::int64_t kHeaderSize = 10;
 // No more than this many bytes of a frame's data ever become a value.
 constexpr std::size_t kValueLimit = 250;
+// No more than this many bytes of a compressed frame are read to inflate its value.
+constexpr std::int64_t kCompressedLimit = 1 << 20;
 // A bound on the walk; real tags hold a few dozen frames.
 constexpr int kMaxFrames = 100000;
 
@@ -120,12 +135,50 @@ class TTagBytes {
   std::string FBuffer;  // the bytes of the latest view that lay beyond the file's head
 };
 
-// The raw data of the seven frames a walk found: the first kValueLimit bytes of each. A value
-// stands for its bytes followed by zeros up to the limit. The first of those zeros is kept in the
-// buffer after the bytes: UTF-16 text of odd length takes it to complete its last code unit.
+// How welcome a comment frame is, by its description: one with none is the comment proper;
+// one whose description starts with "iTun" holds a player's data and is never the comment.
+enum TCommentRank { kPlayerData, kDescribed, kUndescribed };
+
+TCommentRank CommentRankOf(std::string_view value) {
+  if (value.size() <= 4) return kUndescribed;
+  std::string_view description = value.substr(4);
+  char start[4] = {};  // the description's first four characters, as far as they are ASCII
+  std::size_t length = 0;
+  const auto encoding = static_cast<unsigned char>(value[0]);
+  if (encoding == 1 || encoding == 2) {
+    bool bigEndian = encoding == 2;
+    if (description.starts_with("\xFF\xFE") || description.starts_with("\xFE\xFF")) {
+      bigEndian = description[0] == '\xFE';
+      description.remove_prefix(2);
+    }
+    for (std::size_t at = 0; at + 1 < description.size() && length < 4; at += 2) {
+      const char low = description[at + (bigEndian ? 1 : 0)];
+      const char high = description[at + (bigEndian ? 0 : 1)];
+      if (low == 0 && high == 0) break;
+      start[length++] = high == 0 ? low : '?';
+    }
+  } else {
+    while (length < 4 && length < description.size() && description[length] != 0) {
+      start[length] = description[length];
+      ++length;
+    }
+  }
+  if (length == 0) return kUndescribed;
+  return std::string_view(start, length) == "iTun" ? kPlayerData : kDescribed;
+}
+
+// The raw data of the frames a walk found: the first kValueLimit bytes of each. A value stands
+// for its bytes followed by zeros up to the limit. The first of those zeros is kept in the buffer
+// after the bytes: UTF-16 text of odd length takes it to complete its last code unit. Of several
+// frames of a slot the later one wins, but of comments the better ranked one.
 class TRawValues {
  public:
   void Store(std::size_t slot, std::string_view value) {
+    if (slot == kCommentSlot) {
+      const TCommentRank rank = CommentRankOf(value);
+      if (rank == kPlayerData || (FFound[slot] && rank < FCommentRank)) return;
+      FCommentRank = rank;
+    }
     std::memcpy(FBytes[slot].data(), value.data(), value.size());
     FBytes[slot][value.size()] = '\0';
     FSizes[slot] = value.size();
@@ -135,16 +188,18 @@ class TRawValues {
   std::string_view Value(std::size_t slot) const { return {FBytes[slot].data(), FSizes[slot]}; }
 
  private:
-  std::array<std::array<char, kValueLimit + 1>, 7> FBytes;
-  std::array<std::size_t, 7> FSizes{};
-  std::array<bool, 7> FFound{};
+  std::array<std::array<char, kValueLimit + 1>, kSlotCount> FBytes;
+  std::array<std::size_t, kSlotCount> FSizes{};
+  std::array<bool, kSlotCount> FFound{};
+  TCommentRank FCommentRank = kPlayerData;
 };
 
 struct TFrameHeader {
   std::array<char, 4> Id{};
   std::size_t IdSize = 0;
   std::int64_t HeaderSize = 0;
-  std::int64_t Size = 0;  // the data after the header
+  std::int64_t Size = 0;       // the data after the header
+  std::int64_t PlainSize = 0;  // version 2.4: the size bytes read as a plain integer
   std::uint16_t Flags = 0;
 
   std::string_view IdView() const { return {Id.data(), IdSize}; }
@@ -166,29 +221,75 @@ bool ReadFrameHeader(TTagBytes& bytes, std::uint8_t version, std::int64_t positi
     frame.Flags = 0;
     return true;
   }
-  frame.Size = version == 4 ? SyncSafeAt(head, 4) : BigEndianAt(head, 4, 4);
+  frame.PlainSize = BigEndianAt(head, 4, 4);
+  frame.Size = version == 4 ? SyncSafeAt(head, 4) : frame.PlainSize;
   frame.Flags = static_cast<std::uint16_t>(BigEndianAt(head, 8, 2));
   return frame.Size < (std::int64_t{1} << 31);  // a size with its top bit set ends the walk
 }
 
+// True when a frame that ends at `at` is followed by another frame, or, when `endCounts`, by
+// padding or the end of the tag.
+bool LandsOnFrame(TTagBytes& bytes, std::int64_t at, std::int64_t limit, bool endCounts) {
+  if (at == limit) return endCounts;
+  std::string_view next;
+  if (at > limit || !bytes.View(at, 4, next) || next.size() < 4) return false;
+  if (next == std::string_view("\0\0\0\0", 4)) return endCounts;
+  return std::all_of(next.begin(), next.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// Version 2.4 sizes are syncsafe, but some writers store plain integers. Where the two readings
+// differ, the one that leads to the next frame is taken; a reading that leads to padding or the
+// end of the tag only counts when neither leads to a frame.
+std::int64_t FrameSize24(TTagBytes& bytes, const TFrameHeader& frame, std::int64_t dataStart,
+                         std::int64_t limit) {
+  if (frame.PlainSize == frame.Size) return frame.Size;
+  for (const bool endCounts : {false, true}) {
+    if (LandsOnFrame(bytes, dataStart + frame.Size, limit, endCounts)) return frame.Size;
+    if (LandsOnFrame(bytes, dataStart + frame.PlainSize, limit, endCounts)) return frame.PlainSize;
+  }
+  return frame.Size;
+}
+
 // How a frame's stored data is to be read, from its format flags.
 struct TFrameFormat {
-  bool Skip = false;        // compressed or encrypted: its text cannot be read
-  std::int64_t Prefix = 0;  // bytes before the data: group identifier, data-length indicator
+  bool Skip = false;        // encrypted: its text cannot be read
+  bool Compressed = false;  // a zlib stream
+  std::int64_t Prefix = 0;  // bytes before the data: decompressed size, group identifier,
+                            // data-length indicator
   bool Unsynchronised = false;
 };
 
 TFrameFormat FormatOf(const TFrameHeader& frame, std::uint8_t version, bool tagUnsynchronised) {
   TFrameFormat format;
   if (version == 3) {
-    format.Skip = (frame.Flags & 0x00C0) != 0;
-    format.Prefix = (frame.Flags & 0x0020) ? 1 : 0;
+    format.Skip = (frame.Flags & 0x0040) != 0;
+    format.Compressed = (frame.Flags & 0x0080) != 0;
+    format.Prefix = (format.Compressed ? 4 : 0) + ((frame.Flags & 0x0020) ? 1 : 0);
   } else if (version == 4) {
-    format.Skip = (frame.Flags & 0x000C) != 0;
+    format.Skip = (frame.Flags & 0x0004) != 0;
+    format.Compressed = (frame.Flags & 0x0008) != 0;
     format.Prefix = ((frame.Flags & 0x0040) ? 1 : 0) + ((frame.Flags & 0x0001) ? 4 : 0);
     format.Unsynchronised = tagUnsynchronised || (frame.Flags & 0x0002) != 0;
   }
   return format;
+}
+
+// The first kValueLimit bytes that a zlib stream inflates to; false when it does not inflate
+// that far or to its end. The output bound keeps a small frame from inflating to a large value.
+bool Inflate(std::string_view compressed, std::string& out) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  out.resize(kValueLimit);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  stream.avail_in = static_cast<uInt>(compressed.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = inflate(&stream, Z_SYNC_FLUSH);
+  const bool full = stream.avail_out == 0 && (result == Z_OK || result == Z_BUF_ERROR);
+  out.resize(stream.total_out);
+  inflateEnd(&stream);
+  return result == Z_STREAM_END || full;
 }
 
 // The slot of a frame identifier in the table, or -1.
@@ -222,17 +323,25 @@ bool SkipExtendedHeader(TTagBytes& bytes, std::uint8_t version, std::int64_t& po
 }
 
 // Reads the value of one frame of the table into its slot; false when the file ends inside it.
+// A compressed frame that does not inflate is passed over.
 bool ReadFrameValue(TTagBytes& bytes, const TFrameHeader& frame, const TFrameFormat& format,
                     std::int64_t dataStart, std::size_t slot, TRawValues& values) {
   const std::int64_t dataSize = frame.Size - format.Prefix;
-  const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(dataSize, kValueLimit));
+  const auto wanted = static_cast<std::size_t>(
+      std::min<std::int64_t>(dataSize, format.Compressed ? kCompressedLimit : kValueLimit));
   std::string_view value;
   if (!bytes.View(dataStart + format.Prefix, wanted, value) || value.size() < wanted) return false;
+  std::string resynchronised;
   if (format.Unsynchronised) {
-    values.Store(slot, Resynchronise(value));
-  } else {
-    values.Store(slot, value);
+    resynchronised = Resynchronise(value);
+    value = resynchronised;
   }
+  if (!format.Compressed) {
+    values.Store(slot, value.substr(0, kValueLimit));
+    return true;
+  }
+  std::string inflated;
+  if (Inflate(value, inflated)) values.Store(slot, inflated);
   return true;
 }
 
@@ -244,6 +353,7 @@ void WalkFrames(TTagBytes& bytes, std::uint8_t version, bool tagUnsynchronised,
   for (int count = 0; count < kMaxFrames && position < limit && position < end; ++count) {
     if (!ReadFrameHeader(bytes, version, position, frame)) return;
     const std::int64_t dataStart = position + frame.HeaderSize;
+    if (version == 4) frame.Size = FrameSize24(bytes, frame, dataStart, limit);
     const TFrameFormat format = FormatOf(frame, version, tagUnsynchronised);
     const int slot = format.Skip || format.Prefix > frame.Size ? -1 : SlotOf(table, frame.IdView());
     if (slot >= 0 &&
@@ -251,61 +361,6 @@ void WalkFrames(TTagBytes& bytes, std::uint8_t version, bool tagUnsynchronised,
       return;
     position = dataStart + frame.Size;
   }
-}
-
-// Appends UTF-16 text that may hold several zero-terminated strings, each with its own mark.
-void AppendUtf16Strings(std::string& out, std::string_view bytes, bool bigEndian) {
-  auto appendPiece = [&](std::string_view piece) {
-    if (piece.size() >= 2) {
-      const auto b0 = static_cast<unsigned char>(piece[0]);
-      const auto b1 = static_cast<unsigned char>(piece[1]);
-      if (b0 == 0xFF && b1 == 0xFE) bigEndian = false;
-      if (b0 == 0xFE && b1 == 0xFF) bigEndian = true;
-    }
-    AppendUtf16(out, piece, bigEndian);
-  };
-  std::size_t start = 0;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    if (bytes[i] == '\0' && bytes[i + 1] == '\0') {
-      appendPiece(bytes.substr(start, i - start));
-      out.push_back('\0');
-      start = i + 2;
-    }
-  }
-  appendPiece(bytes.substr(std::min(start, bytes.size())));
-}
-
-// Appends the text after the encoding byte; zero bytes between strings stay zero bytes.
-void AppendText(std::string& out, unsigned char encoding, std::string_view bytes) {
-  switch (encoding) {
-    case 1:
-      AppendUtf16Strings(out, bytes, false);  // a missing mark is read little-endian
-      break;
-    case 2:
-      AppendUtf16Strings(out, bytes, true);
-      break;
-    case 3:
-      AppendSanitizedUtf8(out, bytes);
-      break;
-    default:
-      AppendWindows1252(out, bytes);
-  }
-}
-
-void AppendTextFrame(std::string& out, std::string_view data) {
-  if (data.empty()) return;
-  const auto encoding = static_cast<unsigned char>(data[0]);
-  // An unknown encoding byte is no encoding byte: the bytes are shown as they stand.
-  if (encoding > 3) {
-    AppendWindows1252(out, data);
-  } else {
-    AppendText(out, encoding, data.substr(1));
-  }
-}
-
-void AppendCommentFrame(std::string& out, std::string_view data) {
-  // Encoding byte and language first; the description, its terminator and the text follow.
-  if (data.size() > 4) AppendText(out, static_cast<unsigned char>(data[0]), data.substr(4));
 }
 
 // A value of TRawValues without the zero bytes at its end: those of its padding, and any the
@@ -330,31 +385,16 @@ std::string_view WithoutZeroTail(std::string_view value, std::size_t textStart) 
 
 // A field from a frame's raw value, decoded and trimmed, in place of the field's old text. A
 // text frame's value comes after the encoding byte, a comment's after encoding byte and language.
-void ReadTextField(std::string_view value, std::string& field) {
+void ReadTextField(std::string_view value, const TCodePage& codePage, std::string& field) {
   field.clear();
-  AppendTextFrame(field, WithoutZeroTail(value, 1));
+  AppendTextFrame(field, WithoutZeroTail(value, 1), codePage);
   TrimInPlace(field);
+  JoinValues(field);
 }
-void ReadCommentField(std::string_view value, std::string& field) {
+void ReadCommentField(std::string_view value, const TCodePage& codePage, std::string& field) {
   field.clear();
-  AppendCommentFrame(field, WithoutZeroTail(value, 4));
+  AppendCommentFrame(field, WithoutZeroTail(value, 4), codePage);
   TrimInPlace(field);
-}
-
-// The length of the first `count` characters of UTF-8 text.
-std::size_t FirstCharactersSize(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t seen = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == count) break;
-  }
-  return at;
-}
-
-// What is left of a trimmed genre text after its last closing parenthesis.
-void CutGenre(std::string& text) {
-  TrimInPlace(text);
-  const std::size_t close = text.rfind(')');
-  if (close != std::string::npos) text.erase(0, close + 1);
 }
 
 // Walks the frames of the tag whose header `info` holds into `values`.
@@ -393,14 +433,14 @@ void TID3v2::Clear() {
   Comment.clear();
 }
 
-bool TID3v2::ReadTag(const std::string& path) {
+bool TID3v2::ReadTag(const std::string& path, const TCodePage& codePage) {
   Clear();
   platform::TFileReader file;
   if (file.Open(path)) return false;
-  return ReadTag(file);
+  return ReadTag(file, codePage);
 }
 
-bool TID3v2::ReadTag(const platform::TFileReader& file) {
+bool TID3v2::ReadTag(const platform::TFileReader& file, const TCodePage& codePage) {
   Clear();
   TagInfo info;
   if (!ProbeHeader(file, info)) return false;
@@ -412,20 +452,21 @@ bool TID3v2::ReadTag(const platform::TFileReader& file) {
   TRawValues values;
   WalkTag(file, info, values);
   // Each field is decoded into its own string, which Clear left empty with its capacity.
-  ReadTextField(values.Value(kTitleSlot), Title);
-  ReadTextField(values.Value(kArtistSlot), Artist);
-  ReadTextField(values.Value(kAlbumSlot), Album);
-  ReadTextField(values.Value(kYearSlot), Year);
-  if (Version == 4) {  // a recording time begins with its year
-    Year.erase(FirstCharactersSize(Year, 4));
-    TrimInPlace(Year);
+  ReadTextField(values.Value(kTitleSlot), codePage, Title);
+  ReadTextField(values.Value(kArtistSlot), codePage, Artist);
+  ReadTextField(values.Value(kAlbumSlot), codePage, Album);
+  ReadTextField(values.Value(kYearSlot), codePage, Year);
+  if (Version == 4) CutToYear(Year);
+  if (Year.empty() && values.Found(kOtherYearSlot)) {
+    ReadTextField(values.Value(kOtherYearSlot), codePage, Year);
+    if (Version != 4) CutToYear(Year);  // TDRC in a 2.3 tag
   }
   std::string track;
-  ReadTextField(values.Value(kTrackSlot), track);
+  ReadTextField(values.Value(kTrackSlot), codePage, track);
   Track = static_cast<std::uint8_t>(TrackFromText(track) & 0xFF);
-  ReadTextField(values.Value(kGenreSlot), Genre);
+  ReadTextField(values.Value(kGenreSlot), codePage, Genre);
   CutGenre(Genre);
-  ReadCommentField(values.Value(kCommentSlot), Comment);
+  ReadCommentField(values.Value(kCommentSlot), codePage, Comment);
   return true;
 }
 
@@ -468,8 +509,10 @@ void ReadFrames(const platform::TFileReader& file, TagInfo& info) {
 }
 
 void StoreFrameValue(std::string_view id, std::string value, TagInfo& info) {
+  // Only the seven frames of FrameIDs: the other version's year is the reader's own.
   const int slot = SlotOf(kFrameCodes23, id);
-  if (slot >= 0) info.Values[static_cast<std::size_t>(slot)] = std::move(value);
+  if (slot >= 0 && static_cast<std::size_t>(slot) < info.Values.size())
+    info.Values[static_cast<std::size_t>(slot)] = std::move(value);
 }
 
 std::int32_t TrackFromText(std::string_view text) {
@@ -477,24 +520,6 @@ std::int32_t TrackFromText(std::string_view text) {
   const std::size_t slash = t.find('/');
   if (slash != std::string::npos) t.resize(slash);
   return StrToIntDef(t, 0);
-}
-
-std::string GenreFromText(std::string_view text) {
-  std::string genre(text);
-  CutGenre(genre);
-  return genre;
-}
-
-std::string DecodeTextFrame(std::string_view data) {
-  std::string text;
-  AppendTextFrame(text, data);
-  return text;
-}
-
-std::string DecodeCommentFrame(std::string_view data) {
-  std::string text;
-  AppendCommentFrame(text, data);
-  return text;
 }
 
 }  // namespace sorrelwright

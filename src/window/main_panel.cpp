@@ -96,6 +96,7 @@ void TfrmMain::FillPanel() {
   lbMessage->setPalette(QPalette());
   cbInfo_v1->setChecked(v1.HasTag);
   cbInfo_v1Click();
+  ShowCodePageHint();
   SetText(edArtist_v1, Trimmed(v1.Artist));
   SetText(edTitle_v1, Trimmed(v1.Title));
   SetText(edAlbum_v1, Trimmed(v1.Album));

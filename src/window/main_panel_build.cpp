@@ -126,6 +126,7 @@ void TfrmMain::BuildPanel() {
   cbInfo_file = NewPresenceBox(panInfo, "cbInfo_file", 761);
   BuildPanelFooter();
   BuildValueMenu();
+  BuildCodePageChoice();
   panInfo->installEventFilter(this);
   ConnectPanel();
 }

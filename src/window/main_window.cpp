@@ -237,6 +237,7 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 void TfrmMain::StartFinder(const std::string& startFolder) {
   FFinder = std::make_unique<TFileFinder>(true, "*.mp3", startFolder);
   SetAppTitle(kAppTitleBusy);
+  FFinder->SetCodePage(CurrentTrack.CodePage);
   mainTimer->start();
   FFinder->Start();
 }

@@ -89,6 +89,8 @@ class TfrmMain : public QWidget {
   void lbFilesClick();
   void cbInfo_v1Click();
   void cbInfo_fileClick();
+  // The code page choice: reads the list and the panel again in the chosen code page.
+  void cbCodePageChange();
   void edArtist_v2Change();
   void menuItemID3v1Click(QAction* item);
   void btn_v1_ArtistClick();
@@ -130,6 +132,8 @@ class TfrmMain : public QWidget {
   QGroupBox* BuildGroupFile();
   void BuildPanelFooter();
   void BuildValueMenu();
+  void BuildCodePageChoice();  // main_code_page.cpp
+  void ShowCodePageHint();
   void ConnectPanel();
   void ArrangePanel();
   bool NewFileNameEvent(QEvent* event);
@@ -200,6 +204,8 @@ class TfrmMain : public QWidget {
   QLineEdit* edYear_v2 = nullptr;
   QComboBox* cbGenre_v2 = nullptr;
   QLabel* lbMessage = nullptr;
+  QComboBox* cbCodePage = nullptr;
+  QLabel* lbCodePageHint = nullptr;
   QLineEdit* edArtist_file = nullptr;
   QLineEdit* edTitle_file = nullptr;
   QLineEdit* edAlbum_file = nullptr;

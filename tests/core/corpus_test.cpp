@@ -1,6 +1,7 @@
 // What the readers make of real files written by other tools (tests/data). The expectations
 // come from an independent byte-level parse of each file, put through this program's rules:
-// the first 250 bytes of a frame, the "(n)" genre dropped, the 2.4 year cut from TDRC.
+// the first 250 bytes of a frame, a genre "(n)" or "n" named from the genre table, several
+// values joined by "/", the 2.4 year cut from TDRC.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -55,7 +56,8 @@ std::vector<TCorpusCase> CorpusCases() {
        noV2},
       {"v22_crafted.mp3",
        noV1,
-       {true, 2, 184, "v2.2 Title", "v2.2 Artist é", "v2.2 Album", 3, "1998", "", "v2.2 comment"}},
+       {true, 2, 184, "v2.2 Title", "v2.2 Artist é", "v2.2 Album", 3, "1998", "Rock",
+        "v2.2 comment"}},
       {"v23_crafted_unsync.mp3",
        noV1,
        {true, 3, 139, "Unsync ÿà test", "Artist ÿ", "Album", 2, "2000", "Rock", "ÿÿ comment"}},
@@ -67,7 +69,7 @@ std::vector<TCorpusCase> CorpusCases() {
        {true, 3, 398, "Ace of Spades", "Motörhead", "Café Müller", 3, "1980", "Rock", "Grüße"}},
       {"v23_latin1_id3v2cli_v1v2.mp3",
        {true, 2, "Straße", "Café Müller", "Album", "2001", "Hello", 3, 17},
-       {true, 3, 1924, "Straße", "Café Müller", "Album", 3, "2001", "", "Hello"}},
+       {true, 3, 1924, "Straße", "Café Müller", "Album", 3, "2001", "Rock", "Hello"}},
       {"v23_mutagen_long_title.mp3",
        noV1,
        // 250 bytes: the encoding byte and 249 characters of the title; the comment loses four
@@ -84,7 +86,7 @@ std::vector<TCorpusCase> CorpusCases() {
        {true, 4, 140, "Footer title", "Footer artist", "Album", 8, "2008", "Rock", "has footer"}},
       {"v24_utf8_mutagen_default.mp3",
        noV1,
-       {true, 4, 1195, "Ünïcödé title", std::string("First\0Second", 12), "Album", 3, "2004", "17",
+       {true, 4, 1195, "Ünïcödé title", "First/Second", "Album", 3, "2004", "Rock",
         "UTF-8 comment"}},
   };
 }

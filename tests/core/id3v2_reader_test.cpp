@@ -187,11 +187,11 @@ TEST(ID3v2ReadTag, LaterFrameOfTheSameIdentifierWins) {
   EXPECT_EQ(read.Tag.Title, "Second");
 }
 
-TEST(ID3v2ReadTag, TrimsEveryTextAndKeepsZeroBytesInside) {
+TEST(ID3v2ReadTag, TrimsEveryTextAndJoinsItsValuesWithASlash) {
   const TRead read =
       ReadFrom(Tag(3, Frame23("TIT2", Latin1Text(std::string("\t Two\0Parts \r\n", 14))) +
                           Frame23("TYER", Latin1Text(" 2001 "))));
-  EXPECT_EQ(read.Tag.Title, std::string("Two\0Parts", 9));
+  EXPECT_EQ(read.Tag.Title, "Two/Parts");
   EXPECT_EQ(read.Tag.Year, "2001");
 }
 
@@ -325,7 +325,7 @@ TEST(ID3v2ReadTag, Version22FillsTheSameFields) {
   const std::string frames =
       Frame22("TT2", Latin1Text("Title")) + Frame22("TP1", Latin1Text("Artist \xE9")) +
       Frame22("TAL", Latin1Text("Album")) + Frame22("TRK", Latin1Text("4/9")) +
-      Frame22("TYE", Latin1Text("1998")) + Frame22("TCO", Latin1Text("(17)")) +
+      Frame22("TYE", Latin1Text("1998")) + Frame22("TCO", Latin1Text("(18)")) +
       Frame22("COM", std::string("\0eng\0Twenty-two", 16)) +
       Frame22("TIT", Latin1Text("not a 2.2 title"));
   const TRead read = ReadFrom(Tag(2, frames, 64) + Audio(100));
@@ -337,7 +337,7 @@ TEST(ID3v2ReadTag, Version22FillsTheSameFields) {
   EXPECT_EQ(tag.Album, "Album");
   EXPECT_EQ(tag.Track, 4);
   EXPECT_EQ(tag.Year, "1998");
-  EXPECT_EQ(tag.Genre, "");
+  EXPECT_EQ(tag.Genre, "Techno");
   EXPECT_EQ(tag.Comment, "Twenty-two");
 }
 
@@ -361,9 +361,9 @@ TEST(ID3v2ReadTag, Version24FillsTheSameFieldsWithSyncsafeSizes) {
   const TID3v2& tag = read.Tag;
   EXPECT_EQ(tag.Version, 4);
   EXPECT_EQ(tag.Title, longTitle);
-  EXPECT_EQ(tag.Artist, std::string("\xC3\x9C"
-                                    "ber\0Zwei",
-                                    10));  // multiple values stay apart by a zero byte
+  EXPECT_EQ(tag.Artist,
+            "\xC3\x9C"
+            "ber/Zwei");  // several values, joined
   EXPECT_EQ(tag.Album, "Album");
   EXPECT_EQ(tag.Track, 8);
   EXPECT_EQ(tag.Year, "2008");  // from the recording time, not from a stray TYER
@@ -577,10 +577,13 @@ TEST(TrackFromText, CutsAtTheSlashAndReadsAWholeNumber) {
   for (const auto& [text, track] : cases) EXPECT_EQ(TrackFromText(text), track) << text;
 }
 
-TEST(GenreFromText, DropsEverythingUpToTheLastClosingParenthesis) {
-  const std::pair<const char*, const char*> cases[] = {{"(17)Rock", "Rock"}, {"Rock", "Rock"},
-                                                       {"(17)", ""},         {"(17) Rock", " Rock"},
-                                                       {" (1)(2)x ", "x"},   {"17", "17"}};
+TEST(GenreFromText, NamesATableIndexAndOtherwiseDropsEverythingUpToTheLastParenthesis) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"(17)Rock", "Rock"}, {"Rock", "Rock"},    {"(17)", "Rock"},       {" (0) ", "Blues"},
+      {"17", "Rock"},       {"147", "Synthpop"}, {"017", "Rock"},        {"(147)", "Synthpop"},
+      {"(148)", ""},        {"148", "148"},      {"(17) Rock", " Rock"}, {" (1)(2)x ", "x"},
+      {"(1)(2)", ""},       {"1700", "1700"},    {"-1", "-1"},           {"( 17)", ""},
+      {"(x)", ""},          {"()", ""},          {"(a)17", "Rock"},      {"(1) 2 ", "Country"}};
   for (const auto& [text, genre] : cases) EXPECT_EQ(GenreFromText(text), genre) << text;
 }
 

@@ -2,6 +2,8 @@
 // trimmed decoding of the frame's first 250 bytes, zero-padded, however its text ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures.h"
 #include "tags/id3v2.h"
 #include "text/text.h"
@@ -65,8 +67,10 @@ TEST(ID3v2ZeroTail, TitleIsTheTrimmedDecodingOfThePaddedData) {
   };
   for (const auto& row : cases) {
     EXPECT_EQ(Trim(DecodeTextFrame(Padded(row.Data).substr(0, 250))), row.Expected) << row.Name;
-    EXPECT_EQ(ReadTitleAndComment(row.Data, std::string("\0eng", 4)).Title, row.Expected)
-        << row.Name;
+    // The title joins the values that zero bytes keep apart.
+    std::string title = row.Expected;
+    std::replace(title.begin(), title.end(), '\0', '/');
+    EXPECT_EQ(ReadTitleAndComment(row.Data, std::string("\0eng", 4)).Title, title) << row.Name;
   }
 }
 

@@ -1,0 +1,103 @@
+// The code page choice of the panel: the panel and the list read again in the chosen code page,
+// the choice kept for the next window, the hint, and a save of what the panel shows.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <filesystem>
+
+#include "window_harness.h"
+
+using namespace sorrelwright;
+using namespace sorrelwright::test;
+
+namespace {
+
+// "Привет" and "Мир" in Windows-1251, and what Windows-1252 makes of the same bytes.
+const std::string kTitle1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+const std::string kArtist1251 = "\xCC\xE8\xF0";
+const QString kTitle = QStringLiteral("\u041F\u0440\u0438\u0432\u0435\u0442");
+const QString kArtist = QStringLiteral("\u041C\u0438\u0440");
+const QString kTitleAs1252 = QStringLiteral("\u00CF\u00F0\u00E8\u00E2\u00E5\u00F2");
+
+// Moves the choice down to Windows-1251 (the list: Windows-1252, Windows-1250, Windows-1251)
+// with the keyboard.
+void ChooseWindows1251(TfrmMain& w) {
+  w.cbCodePage->setFocus();
+  QTest::keyClick(w.cbCodePage, Qt::Key_Down);
+  QTest::keyClick(w.cbCodePage, Qt::Key_Down);
+}
+
+}  // namespace
+
+class CodePageChoiceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // The settings file of these tests lives in a folder of their own.
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(FConfig.Path()));
+  }
+  void init() {
+    QSettings(QStringLiteral("Sorrelwright"), QStringLiteral("Sorrelwright")).clear();
+    H = std::make_unique<TWindowHarness>();
+  }
+  void cleanup() { H.reset(); }
+
+  void theDefaultIsWindows1252AndHintsAtTheBetterOne() {
+    const TTrailerFields v1 = TrailerOf(kArtist1251, kTitle1251);
+    H->ShowFiles({H->Add("a.mp3", nullptr, &v1)});
+    TfrmMain& w = *H->Window;
+    QCOMPARE(w.cbCodePage->currentText(), QStringLiteral("Windows-1252"));
+    QCOMPARE(w.edTitle_v1->text(), kTitleAs1252);
+    QCOMPARE(w.lbCodePageHint->text(), QStringLiteral("Text may be Windows-1251"));
+  }
+
+  void choosingReadsThePanelAndTheListAgainAndIsKept() {
+    const TTrailerFields v1 = TrailerOf(kArtist1251, kTitle1251);
+    const std::string path = H->Add("a.mp3", nullptr, &v1);
+    const TTrailerFields plain = TrailerOf("Plain", "Text");
+    H->ShowFiles({path, H->Add("b.mp3", nullptr, &plain)});
+    TfrmMain& w = *H->Window;
+    ChooseWindows1251(w);
+    QCOMPARE(w.cbCodePage->currentText(), QStringLiteral("Windows-1251"));
+    QCOMPARE(w.SelectedIndex(), 0);
+    QCOMPARE(w.edTitle_v1->text(), kTitle);
+    QCOMPARE(w.edArtist_v1->text(), kArtist);
+    QCOMPARE(w.lbCodePageHint->text(), QString());
+    const TListItem item = DecodeListLine(H->Lines()[0]);
+    QCOMPARE(QString::fromStdString(item.Title), kTitle);
+    QCOMPARE(DecodeListLine(H->Lines()[1]).Title, std::string("Text"));
+
+    // A new window starts with the choice.
+    H.reset();
+    H = std::make_unique<TWindowHarness>();
+    QCOMPARE(H->Window->cbCodePage->currentText(), QStringLiteral("Windows-1251"));
+    QCOMPARE(std::string(CurrentTrack.CodePage.Name()), std::string("Windows-1251"));
+  }
+
+  void aSaveWritesWhatThePanelShows() {
+    const TTrailerFields v1 = TrailerOf(kArtist1251, kTitle1251);
+    H->ShowFiles({H->Add("a.mp3", nullptr, &v1)});
+    TfrmMain& w = *H->Window;
+    ChooseWindows1251(w);
+    QTest::mouseClick(w.btnCopyAllFromV1, Qt::LeftButton);
+    QCOMPARE(w.edTitle_v2->text(), kTitle);
+    QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    const std::string saved =
+        H->Files.Path() + "\xD0\x9C\xD0\xB8\xD1\x80 - 00 - " + kTitle.toStdString() + ".mp3";
+    QVERIFY(std::filesystem::exists(saved));
+    TMP3File track;  // in the default code page: the new tag holds Unicode
+    track.Load(saved);
+    QCOMPARE(QString::fromStdString(track.V2Tag.Title), kTitle);
+    QCOMPARE(QString::fromStdString(track.V2Tag.Artist), kArtist);
+  }
+
+ private:
+  TTempFolder FConfig;
+  std::unique_ptr<TWindowHarness> H;
+};
+
+QTEST_MAIN(CodePageChoiceTest)
+#include "code_page_choice_test.moc"
