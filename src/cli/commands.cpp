@@ -6,10 +6,12 @@ int RunShow(const TArguments& arguments);
 int RunScan(const TArguments& arguments);
 int RunSave(const TArguments& arguments);
 int RunMove(const TArguments& arguments);
+int RunUndo(const TArguments& arguments);
 extern const char* const kShowHelp;
 extern const char* const kScanHelp;
 extern const char* const kSaveHelp;
 extern const char* const kMoveHelp;
+extern const char* const kUndoHelp;
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
@@ -18,6 +20,7 @@ const std::vector<TCommand>& Commands() {
        RunScan, kScanHelp},
       {"save", "rename a file after its tag values and rewrite its tag", RunSave, kSaveHelp},
       {"move", "move the listed files into Artist/Album folders under a root", RunMove, kMoveHelp},
+      {"undo", "list the recorded saves and moves, or undo one of them", RunUndo, kUndoHelp},
   };
   return commands;
 }

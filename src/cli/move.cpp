@@ -198,7 +198,8 @@ int RunMove(const TArguments& arguments) {
   };
   callbacks.ArtistChanged = [&](std::string_view artist) { progress.SetArtist(artist); };
   callbacks.Progress = [&](std::size_t done) { progress.Show(done); };
-  return PerformMoves(plan, callbacks).Failed == 0 ? 0 : 1;
+  const TJournal journal = TJournal::ForUser();
+  return PerformMoves(plan, callbacks, &journal).Failed == 0 ? 0 : 1;
 }
 
 }  // namespace sorrelwright::cli

@@ -1,15 +1,14 @@
 #include "library/journal.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <set>
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/new_file.h"
+#include "platform/paths.h"
 
 namespace sorrelwright {
 
@@ -18,7 +17,6 @@ namespace {
 constexpr std::string_view kRecordMark = "SWJ1";
 // The bytes hashed at each end of a file: enough to tell a changed tag or a cut audio end.
 constexpr std::size_t kEndBytes = 4096;
-constexpr std::string_view kTemporaryPrefix = ".new-";
 
 std::uint64_t Fnv1a(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -100,21 +98,10 @@ std::error_code ReadWhole(const std::string& path, std::string& bytes) {
 // Writes the bytes to a new file beside `path`, flushes it and gives it the name; an existing
 // file of that name is replaced only when `replace`.
 std::error_code WriteFileDurably(const std::string& path, std::string_view bytes, bool replace) {
-  static std::atomic<unsigned> counter{0};
-  const std::string folder = path.substr(0, path.rfind('/') + 1);
-  const std::string temporary = folder + std::string(kTemporaryPrefix) +
-                                std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  platform::TFile file;
-  if (auto error = platform::CreateNew(temporary, 0600, file)) return error;
-  std::error_code error = platform::WriteAll(file, bytes.data(), bytes.size());
-  if (!error) error = platform::Sync(file);
-  if (!error) error = file.Close();
-  if (!error) {
-    error = replace ? platform::ReplaceByRename(temporary, path)
-                    : platform::RenameNoReplace(temporary, path);
-  }
-  if (error) platform::RemoveFile(temporary);
-  return error;
+  platform::TNewFile file;
+  if (auto error = file.Create(platform::FolderPart(path), 0600)) return error;
+  if (auto error = platform::WriteAll(file.File(), bytes.data(), bytes.size())) return error;
+  return replace ? file.ReplaceAt(path) : file.LinkNoReplace(path);
 }
 
 std::string EncodeFingerprint(const TFingerprint& f) {

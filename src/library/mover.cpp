@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <span>
 #include <system_error>
@@ -314,8 +315,43 @@ TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& se
   return std::move(planner.Plan);
 }
 
-TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks) {
+namespace {
+
+// Records every move of the plan, with the fingerprint each file will have at its target (a move
+// keeps the contents and the modification time).
+std::error_code RecordMoves(const TMovePlan& plan, const TJournal& journal) {
+  TJournalRun run;
+  run.Time = static_cast<std::int64_t>(std::time(nullptr));
+  run.Kind = "move";
+  run.Root = platform::AbsolutePath(plan.Root);
+  for (const TMoveAction& action : plan.Actions) {
+    if (action.Kind != TMoveActionKind::MoveFile) continue;
+    TJournalEntry entry;
+    entry.FromPath = platform::AbsolutePath(action.Source);
+    entry.ToPath = platform::AbsolutePath(action.Target);
+    if (FingerprintOf(action.Source, entry.After)) continue;  // the move will report it
+    run.Entries.push_back(std::move(entry));
+  }
+  if (run.Entries.empty()) return {};
+  return journal.Append(run);
+}
+
+}  // namespace
+
+TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks,
+                          const TJournal* journal) {
   TMoveSummary summary;
+  if (journal != nullptr && journal->Enabled()) {
+    if (const auto error = RecordMoves(plan, *journal)) {
+      summary.Failed = 1;
+      if (callbacks.Failed) {
+        callbacks.Failed({plan.Root, journal->Folder(),
+                          "the moves could not be recorded for undo (" + error.message() +
+                              "); nothing was moved"});
+      }
+      return summary;
+    }
+  }
   platform::TRootedMover mover(plan.Root);
   std::unordered_map<std::string, std::string> failedFolders;
   // Folders made by a CreateFolder action, until the first move into them.

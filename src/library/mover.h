@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/journal.h"
 #include "library/list_line.h"
 
 namespace sorrelwright {
@@ -95,7 +96,10 @@ TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& se
 // Performs the plan in order; a failure is reported and the run goes on. Folders below the root
 // are entered without following symbolic links, and a file whose move fails takes the empty
 // folders made for it away again.
-TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks);
+// With a journal, the moves are recorded there first, so that they can be undone; when they
+// cannot be recorded, nothing moves and the one failure says why.
+TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks,
+                          const TJournal* journal = nullptr);
 
 // The text shown for a file that could not be moved.
 std::string MoveErrorMessage(const TMoveError& error);

@@ -163,8 +163,8 @@ bool RewriteForSave(const TSaveRequest& request, const TID3v2& tag, const std::s
   run.Kind = "save";
   run.Entries.resize(1);
   run.Entries.front().Action = TJournalAction::Rewrite;
-  run.Entries.front().FromPath = request.Path;
-  run.Entries.front().ToPath = toPath;
+  run.Entries.front().FromPath = platform::AbsolutePath(request.Path);
+  run.Entries.front().ToPath = platform::AbsolutePath(toPath);
   TTagRewriteOptions options;
   options.Planned = [&](const platform::TFile& old, std::int64_t size,
                         platform::TRewritePlan& plan) -> std::error_code {

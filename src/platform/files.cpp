@@ -398,6 +398,19 @@ std::error_code CheckNameLength(const std::string& path) {
   return {};
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::vector<char> buffer(PATH_MAX);
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return path;
+  return std::string(buffer.data()) + "/" + path;
+}
+
+std::error_code RemoveEmptyFolder(const std::string& path) {
+  if (auto error = Precheck(TOperation::Remove, path)) return error;
+  if (::rmdir(path.c_str()) != 0) return LastError();
+  return {};
+}
+
 std::error_code SyncFolder(const std::string& folder) {
   TFile handle;
   if (auto error = OpenWith(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY, 0, handle)) {

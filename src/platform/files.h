@@ -108,6 +108,11 @@ std::error_code RemoveFile(const std::string& path);
 // ENAMETOOLONG when the last part of the path is longer than its folder allows, or the path
 // longer than the system takes.
 std::error_code CheckNameLength(const std::string& path);
+// The path made absolute against the working folder (a relative path named from elsewhere
+// means another file); links are not resolved.
+std::string AbsolutePath(const std::string& path);
+// Removes the folder when it is empty; ENOTEMPTY (or EEXIST) when it is not.
+std::error_code RemoveEmptyFolder(const std::string& path);
 // Flushes a folder's entries to the disk.
 std::error_code SyncFolder(const std::string& folder);
 // Creates the folder and every missing folder above it.

@@ -211,7 +211,8 @@ void TfrmFileMover::MoveAllFiles() {
   callbacks.Failed = [this](const TMoveError& error) {
     FPrompts.ShowError(this, ToQString(MoveErrorMessage(error)));
   };
-  PerformMoves(plan, callbacks);
+  const TJournal journal = TJournal::ForUser();
+  PerformMoves(plan, callbacks, &journal);
   pbMain->setValue(pbMain->maximum());
 }
 

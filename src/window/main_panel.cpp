@@ -132,6 +132,7 @@ void TfrmMain::FillPanel() {
 
   lbNewFileName->setText(
       PathToQString(platform::FileNamePart(BuildTargetName(NamingFormat, FCurrentFile))));
+  ShowSaveDrops();
   if (IsFixedTrack(CurrentTrack)) {
     lbMessage->setText(QString::fromLatin1(kFixedMessage));
     QPalette red = lbMessage->palette();

@@ -201,7 +201,7 @@ void TfrmMain::BuildPanelFooter() {
   lbNewFileName = Named(new QLabel(QStringLiteral("New File Name"), panInfo), "lbNewFileName");
   lbNewFileName->setCursor(Qt::PointingHandCursor);
   lbNewFileName->installEventFilter(this);
-  lbNewFileName->setGeometry(104, 196, kWidth - 104 - 10, 15);
+  lbNewFileName->setGeometry(104, 196, kWidth - 104 - 10 - 105, 15);
   btnSave = Named(new QPushButton(QStringLiteral("&Save"), panInfo), "btnSave");
   btnSave->setGeometry(5, 215, 75, 25);
   btnSkip = Named(new QPushButton(QStringLiteral("Ski&p"), panInfo), "btnSkip");

@@ -32,6 +32,9 @@ void TfrmMain::btnSaveClick() {
   request.Path = FCurrentFile;
   request.NamingPattern = NamingFormat;
   request.Rename = cbRenameFile->isChecked();
+  request.KeepPictures = cbKeepPictures->isChecked();
+  const TJournal journal = TJournal::ForUser();
+  request.Journal = &journal;
   request.Fields = {ToStdString(edTitle_v2->text()),        ToStdString(edArtist_v2->text()),
                     ToStdString(edAlbum_v2->text()),        ToStdString(edYear_v2->text()),
                     ToStdString(cbGenre_v2->currentText()), ToStdString(edTrack_v2->text())};

@@ -56,6 +56,7 @@ TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
   BuildWindowControls();
   BuildPanel();
   BuildListMenu();
+  BuildUndoControls();
   qApp->installEventFilter(this);
   FormCreate();
 }
@@ -236,6 +237,7 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 
 void TfrmMain::StartFinder(const std::string& startFolder) {
   FFinder = std::make_unique<TFileFinder>(true, "*.mp3", startFolder);
+  btnUndo->hide();
   SetAppTitle(kAppTitleBusy);
   FFinder->SetCodePage(CurrentTrack.CodePage);
   mainTimer->start();
@@ -279,6 +281,7 @@ void TfrmMain::ShowListState(bool fromSearch) {
   resize(width(), kListHeight);
   move(x(), kTop);
   btnStart->hide();
+  btnUndo->hide();
   lbProgress_LastPath->hide();
   lbProgress_Files->hide();
   lbCurrentFile->show();
@@ -294,6 +297,7 @@ void TfrmMain::ShowListState(bool fromSearch) {
 void TfrmMain::ShowStartState() {
   panInfo->hide();
   lbFiles->hide();
+  btnUndo->show();
   setMinimumHeight(0);
   resize(width(), kStartAgainHeight);
   btnStart->setEnabled(true);

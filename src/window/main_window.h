@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/file_finder.h"
@@ -112,6 +113,8 @@ class TfrmMain : public QWidget {
   void lbNewFileNameMouseLeave();
   void lbNewFileNameClick();
   void Save1Click();
+  void UndoLastSave1Click();
+  void UndoLastMove1Click();
 
   // Naming.
   std::string BuildTargetName(std::string_view pattern, const std::string& currentPath) const;
@@ -126,6 +129,9 @@ class TfrmMain : public QWidget {
  private:
   void BuildWindowControls();
   void BuildListMenu();
+  void BuildUndoControls();
+  void ShowSaveDrops();
+  void UndoLatest(std::string_view kind);
   void BuildPanel();
   QGroupBox* BuildGroupV1();
   QGroupBox* BuildGroupV2();
@@ -222,6 +228,11 @@ class TfrmMain : public QWidget {
   QCheckBox* cbInfo_file = nullptr;
   QFrame* Bevel1 = nullptr;
   QCheckBox* cbRenameFile = nullptr;
+  QCheckBox* cbKeepPictures = nullptr;
+  QLabel* lbSaveDrops = nullptr;
+  QAction* UndoLastSave1 = nullptr;
+  QAction* UndoLastMove1 = nullptr;
+  QPushButton* btnUndo = nullptr;
   QLabel* lbNewFileName = nullptr;
   QPushButton* btnSave = nullptr;
   QPushButton* btnSkip = nullptr;

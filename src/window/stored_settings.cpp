@@ -14,6 +14,7 @@ const QString kMoverLayout = QStringLiteral("mover/layout");
 const QString kMoverMinimum = QStringLiteral("mover/minimum");
 const QString kMoverRoot = QStringLiteral("mover/root");
 const QString kSearchFolder = QStringLiteral("search/folder");
+const QString kKeepPictures = QStringLiteral("save/keepPictures");
 // The layouts by name, so that the file reads plainly.
 const QString kGenreLayout = QStringLiteral("genre-artist-album");
 const QString kArtistLayout = QStringLiteral("artist-album");
@@ -46,6 +47,14 @@ void StoreMoverSettings(const TMoverSettings& mover) {
   settings.setValue(kMoverLayout, mover.MoveType == 0 ? kGenreLayout : kArtistLayout);
   settings.setValue(kMoverMinimum, mover.MinFilesInFolder);
   settings.setValue(kMoverRoot, mover.Root);
+}
+
+bool StoredKeepPictures() {
+  return QSettings().value(kKeepPictures, false).toBool();
+}
+
+void StoreKeepPictures(bool keep) {
+  QSettings().setValue(kKeepPictures, keep);
 }
 
 QString StoredSearchFolder() {

@@ -21,6 +21,10 @@ void StoreNamingFormat(const std::string& pattern);
 TMoverSettings StoredMoverSettings();
 void StoreMoverSettings(const TMoverSettings& settings);
 
+// Whether a save keeps the old tag's pictures; off when nothing was stored.
+bool StoredKeepPictures();
+void StoreKeepPictures(bool keep);
+
 // The folder the last search started from; empty when none was stored.
 QString StoredSearchFolder();
 void StoreSearchFolder(const QString& folder);
