@@ -84,6 +84,7 @@ void RenameTo(std::string target, const TSaveRequest& request, TSaveResult& resu
     const auto error = platform::RenameNoReplace(result.Path, target);
     if (!error) {
       result.Path = target;
+      platform::SyncFolder(platform::FolderPart(target));  // done: a flush that fails undoes nothing
       return;
     }
     const std::string next =
