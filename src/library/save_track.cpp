@@ -40,10 +40,10 @@ std::string PlainWords(std::error_code error, const std::string& path) {
     return "another program holds the file (it keeps it locked)";
   }
   if (error == errc::permission_denied || error == errc::operation_not_permitted) {
-    const std::string folder = platform::FolderPart(path);
-    if (!platform::MayWrite(folder))
+    if (!platform::MayWrite(platform::FolderPart(path))) {
       return "the folder is read-only for you (" + error.message() + ")";
-    return "permission denied (" + error.message() + ")";
+    }
+    return "you may not read or replace the file (" + error.message() + ")";
   }
   if (error == errc::read_only_file_system) return "the folder is on a read-only file system";
   if (error == errc::no_space_on_device ||
@@ -87,6 +87,8 @@ void RenameTo(std::string target, const TSaveRequest& request, TSaveResult& resu
     const auto error = platform::RenameNoReplace(result.Path, target);
     if (!error) {
       result.Path = target;
+      platform::SyncFolder(
+          platform::FolderPart(target));  // done: a flush that fails undoes nothing
       return;
     }
     const std::string next =

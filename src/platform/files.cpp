@@ -309,6 +309,7 @@ std::error_code ListAttributes(const TFile& file, std::vector<std::string>& name
   for (;;) {
     const ssize_t size = ::flistxattr(file.Fd(), nullptr, 0);
     if (size < 0) return errno == ENOTSUP ? std::error_code() : LastError();
+    if (size == 0) return {};
     buffer.resize(static_cast<std::size_t>(size));
     const ssize_t got = ::flistxattr(file.Fd(), buffer.data(), buffer.size());
     if (got >= 0) {

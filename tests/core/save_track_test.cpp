@@ -34,7 +34,8 @@ std::string OldFile() {
 
 // How the save words a refused permission where the folder may be written.
 std::string PermissionWords() {
-  return "permission denied (" + std::make_error_code(std::errc::permission_denied).message() + ")";
+  return "you may not read or replace the file (" +
+         std::make_error_code(std::errc::permission_denied).message() + ")";
 }
 
 TSaveFields Fields(std::string track = "7") {

@@ -77,14 +77,16 @@ class MainOrganiserTest : public QObject {
     TfrmMain& window = *FHarness->Window;
     const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
     FHarness->ShowFiles({file});
-    platform::FailNthCall(platform::TOperation::Rename, 1, EACCES);
+    platform::FailCallsOnPaths(platform::TOperation::Rename, file, EACCES);  // the file's rename
     window.btnSave->click();
     platform::ClearFaults();
     const QStringList errors = FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error);
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors[0], QString("Could not rename the file\r\n") +
-                            QString::fromStdString(
-                                std::make_error_code(std::errc::permission_denied).message()));
+    QVERIFY(errors[0].startsWith("Could not rename the file\r\n'" + QString::fromStdString(file) +
+                                 "' was not renamed to "));
+    QVERIFY(errors[0].endsWith(
+        QString::fromStdString(std::make_error_code(std::errc::permission_denied).message()) +
+        ")"));
     TMP3File saved;
     saved.Load(file);
     QCOMPARE(saved.V2Tag.Comment, std::string("Sorrelwright"));
