@@ -413,7 +413,8 @@ TEST(GarbageList, LinesOfAMegabyteLoadWholeAndMoveNothing) {
   ASSERT_FALSE(SaveListFile(listPath, lines));
   std::vector<std::string> loaded;
   ASSERT_FALSE(LoadListFile(listPath, loaded));
-  EXPECT_EQ(loaded, lines);
+  // The line of separators alone is no line a search gives (a path holding them): left out.
+  EXPECT_EQ(loaded, std::vector<std::string>(lines.begin(), lines.begin() + 2));
   std::vector<TListItem> items;
   for (const auto& line : loaded) items.push_back(DecodeListLine(line));
   EXPECT_EQ(items[1].Artist, huge);
@@ -468,9 +469,11 @@ TEST(HostileCli, BrokenFilesGiveAClearLineOrErrorEach) {
   EXPECT_NE(run.Err.find("gone.mp3"), std::string::npos) << run.Err;
   EXPECT_EQ(run.Out.find('\xFF'), std::string::npos);
 
+  // The search passes over the pipe and lists the four files.
   const test::TRunResult scan = test::RunCli({"scan", folder.Path()});
   EXPECT_EQ(scan.ExitCode, 0) << scan.Err;
-  EXPECT_EQ(std::count(scan.Out.begin(), scan.Out.end(), '\n'), 5) << scan.Out;
+  EXPECT_EQ(std::count(scan.Out.begin(), scan.Out.end(), '\n'), 4) << scan.Out;
+  EXPECT_EQ(scan.Out.find("pipe.mp3"), std::string::npos);
 }
 
 }  // namespace
