@@ -1,6 +1,7 @@
 #include "library/file_finder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "library/list_line.h"

@@ -35,8 +35,10 @@ using test::ReadFileBytes;
 using test::TTempFolder;
 using test::WriteFileBytes;
 
-std::vector<std::string> Search(const std::string& root) {
-  TFileFinder finder(false, "*.mp3", root);
+std::vector<std::string> Search(const std::string& root, int jobs = 0) {
+  TFileFinder finder(true, "*.mp3", root);
+  finder.SetJobs(jobs);
+  finder.Start();
   finder.Wait();
   return finder.Results();
 }
@@ -370,7 +372,9 @@ TEST(VanishingFiles, DuringASearchAreLeftOutOrListedAndTheSearchEnds) {
     std::filesystem::remove(root + "a/2.mp3");
     std::filesystem::remove_all(root + "b");
   });
-  const auto lines = Search(root);
+  // On one thread the search lists b only after that open; with readers the walk may have
+  // listed b already, and its files would be kept by their names like a/2.mp3.
+  const auto lines = Search(root, 1);
   platform::ClearFaults();
   std::vector<std::string> names;
   for (const auto& line : lines) names.push_back(DecodeListLine(line).FileName);
