@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test package bench clean fuzz-build fuzz test-asan test-tsan check-reliability
+.PHONY: setup configure build run test package bench bench-build clean fuzz-build fuzz test-asan test-tsan check-reliability
 
 setup:
 	@bash scripts/setup.sh
@@ -24,10 +24,13 @@ package: build
 	@cd $(BUILD) && cpack -G DEB
 
 # The benchmarks, in their own Release build so that 'make test' never pays for them.
-bench: setup
+# bench-build builds the programs only (CI does, so that they keep building); bench runs them.
+bench-build: setup
 	@cmake -S . -B build-bench -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DSW_BENCH=ON \
 		-DSW_TESTS=OFF -DSW_PACKAGING_TESTS=OFF $(CMAKE_FLAGS) > /dev/null
-	@cmake --build build-bench
+	@cmake --build build-bench --target bench_programs
+
+bench: bench-build
 	@python3 bench/run_bench.py --build build-bench
 
 # The library's tests under AddressSanitizer with UndefinedBehaviorSanitizer, and under

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Runs every benchmark of the project and prints one table: the scan against a plain walker and
-find on a generated tree, the save of an 8 MiB file against cp, the micro-benchmarks of the
-library, and the window with a long list, offscreen. The tree is generated afresh in a temporary
-folder (seeded, so always the same) and removed at the end.
+"""Runs every benchmark of the project and prints one table: the scan against a plain walker (on
+one thread and on as many reader threads as the scan uses) and find on a generated tree, warm and,
+when run as root, with the caches dropped before each run; on a tree ten times larger the first
+line of a streaming scan, its peak memory and the load of its saved list against a plain memchr
+split; the save of an 8 MiB file against cp, the micro-benchmarks of the library, and the window
+with a long list, offscreen. The trees are generated afresh in a temporary folder (seeded, so
+always the same) and removed at the end.
 
 Whole-process times are wall-clock, warm cache: one warm-up run, then --runs runs of each command,
 interleaved so that a busy moment of the machine falls on all of them alike. The table gives the
@@ -10,7 +13,8 @@ median and the range (min-max); the CPU time (user + system) is given beside the
 steadier than the wall clock on a loaded machine. Peak memory is the maximum resident set size
 that /usr/bin/time -v reports for one more run.
 
-usage: run_bench.py [--build DIR] [--runs N] [--files N] [--only scan|save|micro|window|move]
+usage: run_bench.py [--build DIR] [--runs N] [--files N] [--large-files N]
+                    [--only scan|cold|large|save|micro|window|move]
 """
 
 import argparse
@@ -98,12 +102,41 @@ def mib(kib):
     return f"{kib / 1024:.1f} MiB"
 
 
-def bench_scan(table, cli, walker, tree, runs):
-    commands = {
-        "baseline walker (4 KiB + 128 B per file)": [walker, tree],
-        "sorrelwright-cli scan": [cli, "scan", tree],
-        "find -iname '*.mp3' (walk only)": ["find", tree, "-iname", "*.mp3"],
+def machine_jobs(tree):
+    """The number of readers the scan picks on its own (TFileFinder::MachineJobs): four a
+    processor, 4 to 16, at most 4 on a disk that reports itself as rotational."""
+    jobs = min(max(4 * len(os.sched_getaffinity(0)), 4), 16)
+    device = os.stat(tree).st_dev
+    base = f"/sys/dev/block/{os.major(device)}:{os.minor(device)}"
+    for path in (f"{base}/queue/rotational", f"{base}/../queue/rotational"):
+        try:
+            with open(path) as flag:
+                return min(jobs, 4) if flag.read(1) == "1" else jobs
+        except OSError:
+            continue
+    return jobs
+
+
+# The search runs its threads at a lowered CPU and I/O priority; the programs it is measured
+# against run at the same, or on a machine busy with other work the figures would compare the
+# scheduler's shares rather than the programs.
+SEARCH_PRIORITY = ["nice", "-n", "10", "ionice", "-c", "2", "-n", "7"]
+
+
+def scan_commands(cli, walker, tree, jobs):
+    return {
+        "baseline walker, one thread (4 KiB + 128 B per file)": SEARCH_PRIORITY + [walker, tree],
+        f"baseline walker, {jobs} reader threads":
+            SEARCH_PRIORITY + [walker, "--threads", str(jobs), tree],
+        f"sorrelwright-cli scan ({jobs} readers, its default)": [cli, "scan", tree],
+        "sorrelwright-cli scan --jobs 1": [cli, "scan", "--jobs", "1", tree],
+        "find -iname '*.mp3' (walk only)": SEARCH_PRIORITY + ["find", tree, "-iname", "*.mp3"],
     }
+
+
+def bench_scan(table, cli, walker, tree, runs):
+    jobs = machine_jobs(tree)
+    commands = scan_commands(cli, walker, tree, jobs)
     series = {name: Series() for name in commands}
     for command in commands.values():
         run_once(command)
@@ -111,14 +144,115 @@ def bench_scan(table, cli, walker, tree, runs):
         for name, command in commands.items():
             series[name].add(run_once(command))
     memory = {name: peak_kib(command) for name, command in commands.items()}
-    base, scan, _ = series.values()
+    base, parallel, scan, scan_one, _ = series.values()
     for name, s in series.items():
         table.add(f"{name}", ms(s.median()), span_ms(s), mib(memory[name]),
                   f"cpu {ms(s.cpu_median())}")
     ratio = scan.median() / base.median()
+    table.add("scan / one-thread baseline (wall)", f"{ratio:.2f}x", "", "", "<= 1.00x",
+              ratio <= 1.0)
+    ratio = scan.median() / parallel.median()
+    table.add(f"scan / {jobs}-thread baseline (wall)", f"{ratio:.2f}x", "", "", "<= 1.25x",
+              ratio <= 1.25)
+    ratio = scan_one.median() / base.median()
+    table.add("scan --jobs 1 / one-thread baseline (wall)", f"{ratio:.2f}x", "", "",
+              "(for reference)")
     cpu_ratio = scan.cpu_median() / base.cpu_median()
-    table.add("scan / baseline (wall)", f"{ratio:.2f}x", "", "", "<= 1.30x", ratio <= 1.3)
-    table.add("scan / baseline (cpu)", f"{cpu_ratio:.2f}x", "", "", "(for reference)")
+    table.add("scan / one-thread baseline (cpu)", f"{cpu_ratio:.2f}x", "", "", "(for reference)")
+
+
+def drop_caches():
+    subprocess.run(["sync"], check=True)
+    with open("/proc/sys/vm/drop_caches", "w") as control:
+        control.write("3\n")
+
+
+def bench_scan_cold(table, cli, walker, tree, runs):
+    """The same commands with the page, dentry and inode caches dropped before every run."""
+    if os.geteuid() != 0:
+        table.add("cold cache: skipped (dropping the caches needs root)", "")
+        return
+    jobs = machine_jobs(tree)
+    commands = scan_commands(cli, walker, tree, jobs)
+    del commands["find -iname '*.mp3' (walk only)"]
+    series = {name: Series() for name in commands}
+    for _ in range(runs):
+        for name, command in commands.items():
+            drop_caches()
+            series[name].add(run_once(command))
+    base, parallel, scan, _ = series.values()
+    for name, s in series.items():
+        table.add(f"cold: {name}", ms(s.median()), span_ms(s), "", f"cpu {ms(s.cpu_median())}")
+    ratio = scan.median() / parallel.median()
+    table.add(f"cold: scan / {jobs}-thread baseline (wall)", f"{ratio:.2f}x", "", "", "<= 1.20x",
+              ratio <= 1.2)
+    ratio = scan.median() / base.median()
+    table.add("cold: scan / one-thread baseline (wall)", f"{ratio:.2f}x", "", "", "(for reference)")
+
+
+def first_line(command):
+    """Seconds from the start to the first line on stdout, and the whole run's wall seconds."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    first = None
+    while True:
+        chunk = os.read(process.stdout.fileno(), 1 << 20)
+        if first is None and b"\n" in chunk:
+            first = time.perf_counter() - start
+        if not chunk:
+            break
+    process.wait()
+    if process.returncode != 0:
+        raise RuntimeError(f"failed: {' '.join(command)}")
+    return first if first is not None else float("nan"), time.perf_counter() - start
+
+
+def bench_large(table, cli, walker, loader, tree, work, runs):
+    """A tree ten times larger: the first line of a scan, its peak memory, the list load."""
+    commands = {
+        "baseline walker, one thread": SEARCH_PRIORITY + [walker, tree],
+        "sorrelwright-cli scan": [cli, "scan", tree],
+    }
+    firsts = {name: [] for name in commands}
+    walls = {name: [] for name in commands}
+    for command in commands.values():
+        first_line(command)
+    for _ in range(runs):
+        for name, command in commands.items():
+            first, wall = first_line(command)
+            firsts[name].append(first)
+            walls[name].append(wall)
+    memory = {name: peak_kib(command) for name, command in commands.items()}
+    for name in commands:
+        table.add(f"large: {name}, first line", ms(statistics.median(firsts[name])),
+                  f"{min(firsts[name]) * 1000:.1f}-{max(firsts[name]) * 1000:.1f}",
+                  mib(memory[name]), f"whole run {ms(statistics.median(walls[name]))}")
+    first = statistics.median(firsts["sorrelwright-cli scan"])
+    table.add("large: scan's first line", ms(first), "", "", "<= 50 ms", first <= 0.05)
+    ratio = memory["sorrelwright-cli scan"] / memory["baseline walker, one thread"]
+    table.add("large: scan's peak memory / baseline's", f"{ratio:.2f}x", "", "", "<= 2.00x",
+              ratio <= 2.0)
+
+    # The saved list of the whole tree, loaded by the library and by a plain memchr split.
+    subprocess.run([cli, "scan", "--save", tree], cwd=work, stdout=subprocess.DEVNULL, check=True)
+    saved = os.path.join(work, "LIST.LIST")
+    with open(saved, "rb") as listed:
+        count = listed.read().count(b"\n")
+    loads = {"library": [loader, "--library", saved], "floor": [loader, "--floor", saved]}
+    series = {name: Series() for name in loads}
+    for command in loads.values():
+        run_once(command)
+    for _ in range(runs):
+        for name, command in loads.items():
+            series[name].add(run_once(command))
+    library, floor = series["library"], series["floor"]
+    table.add(f"large: load LIST.LIST of {count:,} lines", ms(library.median()), span_ms(library),
+              "", f"cpu {ms(library.cpu_median())}")
+    table.add("large: read it whole and split with memchr", ms(floor.median()), span_ms(floor),
+              "", f"cpu {ms(floor.cpu_median())}")
+    ratio = library.median() / floor.median()
+    table.add("large: list load / memchr split", f"{ratio:.2f}x", "", "", "<= 1.30x", ratio <= 1.3)
+    os.remove(saved)
 
 
 def bench_save(table, cli, big, work, runs):
@@ -228,13 +362,16 @@ def main(argv):
     parser.add_argument("--build", default="build-bench", help="the build folder (build-bench)")
     parser.add_argument("--runs", type=int, default=9, help="timed runs of each command (9)")
     parser.add_argument("--files", type=int, default=20_000, help="files in the tree (20000)")
-    parser.add_argument("--only", choices=["scan", "save", "micro", "window", "move"],
+    parser.add_argument("--large-files", type=int, default=200_000,
+                        help="files in the large tree (200000)")
+    parser.add_argument("--only", choices=["scan", "cold", "large", "save", "micro", "window", "move"],
                         help="run this part alone")
     args = parser.parse_args(argv)
     cli = os.path.join(args.build, "src", "sorrelwright-cli")
     walker = os.path.join(args.build, "bench", "baseline_walker")
     micro = os.path.join(args.build, "bench", "micro_bench")
     window = os.path.join(args.build, "bench", "window_bench")
+    loader = os.path.join(args.build, "bench", "list_load_bench")
 
     work = tempfile.mkdtemp(prefix="sorrelwright-bench-")
     try:
@@ -250,6 +387,13 @@ def main(argv):
         wanted = lambda part: args.only in (None, part)  # noqa: E731
         if wanted("scan"):
             bench_scan(table, cli, walker, tree, args.runs)
+        if wanted("cold"):
+            bench_scan_cold(table, cli, walker, tree, max(3, args.runs // 2))
+        if wanted("large"):
+            large = os.path.join(work, "large")
+            make_tree.make_tree(large, args.large_files, 10_000, 2)
+            bench_large(table, cli, walker, loader, large, work, max(3, args.runs // 2))
+            shutil.rmtree(large, ignore_errors=True)
         if wanted("save"):
             bench_save(table, cli, big, saves, args.runs)
         if wanted("micro"):

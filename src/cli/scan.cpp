@@ -7,9 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/json.h"
@@ -22,7 +23,7 @@
 namespace sorrelwright::cli {
 
 extern const char* const kScanHelp =
-    "usage: sorrelwright-cli scan [FOLDER] [--save] [--format lines|json]\n"
+    "usage: sorrelwright-cli scan [FOLDER] [--save] [--format lines|json] [--jobs N]\n"
     "       [--codepage NAME]\n"
     "\n"
     "Searches FOLDER, or every fixed drive without one, for \"*.mp3\" files in any\n"
@@ -42,6 +43,13 @@ extern const char* const kScanHelp =
     "  --codepage NAME the code page of ID3v1 texts and of ID3v2 texts stored as\n"
     "                  single bytes: Windows-1252 (the default), Windows-1250,\n"
     "                  Windows-1251, KOI8-R, Shift_JIS, GBK, Big5, EUC-KR, ...\n"
+    "  --jobs N        read N files at a time (1: one after another); without it,\n"
+    "                  a number that suits the processors and the disk\n"
+    "\n"
+    "Each line is printed as soon as the lines before it are. A file whose path\n"
+    "holds one of the bytes 0x01 to 0x05 is never printed or saved (its line\n"
+    "would name another file), and is counted on stderr. Named pipes, devices\n"
+    "and sockets are passed over.\n"
     "\n"
     "On a terminal (not TERM=dumb), stderr shows the count and the last folder\n"
     "while it runs; nothing when stderr is a pipe or a file.\n"
@@ -60,7 +68,15 @@ struct TScanOptions {
   bool Save = false;
   bool Json = false;
   TCodePage CodePage;
+  int Jobs = 0;  // 0: from the machine
 };
+
+// Lines taken from the search at once, at most (unless the search is faster than the output),
+// and how long the output waits for that many before it prints what it has.
+constexpr std::size_t kBatchLines = 256;
+constexpr std::chrono::milliseconds kBatchWait{10};
+// Lines the search may hold for the output without --save; it pauses when they are not taken.
+constexpr std::size_t kBacklogLines = 4096;
 
 std::atomic<TFileFinder*> gFinder{nullptr};
 std::atomic<bool> gInterrupted{false};
@@ -72,11 +88,19 @@ void OnInterrupt(int) {
 
 // True with the options filled, or false after a usage error was reported.
 bool ParseOptions(const TArguments& arguments, TScanOptions& options) {
-  TOptions read = ReadOptions(arguments, {"format", kCodePageOption}, {"save"});
+  TOptions read = ReadOptions(arguments, {"format", "jobs", kCodePageOption}, {"save"});
   options.Json = ReadFormat(read, "lines") == TFormat::Json;
   options.CodePage = ReadCodePage(read);
   if (read.Error.empty() && read.Operands.size() > 1)
     read.Error = "only one folder can be searched";
+  if (read.Error.empty() && read.Values.contains("jobs")) {
+    const std::string jobs = read.Value("jobs");
+    const bool digits = !jobs.empty() && jobs.size() <= 3 &&
+                        jobs.find_first_not_of("0123456789") == std::string::npos;
+    options.Jobs = digits ? std::stoi(jobs) : 0;
+    if (options.Jobs < 1 || options.Jobs > 256)
+      read.Error = "--jobs takes a whole number from 1 to 256";
+  }
   if (!read.Error.empty()) {
     UsageError("scan", read.Error);
     return false;
@@ -87,60 +111,119 @@ bool ParseOptions(const TArguments& arguments, TScanOptions& options) {
   return true;
 }
 
-void ShowProgress(const TFileFinder& finder) {
-  ShowProgressLine("Found... " + std::to_string(finder.FoundCount()) + "  " +
-                   finder.LastFolderCopy());
 }
 
-// Waits for the search to end, showing its progress at most ten times a second on a terminal.
-void Follow(TFileFinder& finder) {
-  if (!ShowsProgress()) {
-    finder.Wait();
-    return;
+// The count and the last folder on one line of stderr, at most ten times a second. `count` is
+// what the search has found: the lines taken from it and those it still holds.
+class TProgress {
+ public:
+  explicit TProgress(bool shown) : FShown(shown) {}
+  void Show(const TFileFinder& finder, std::size_t taken) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!FShown || now < FNext) return;
+    FNext = now + std::chrono::milliseconds(100);
+    const std::size_t count = taken + static_cast<std::size_t>(finder.FoundCount());
+    ShowProgressLine("Found... " + std::to_string(count) + "  " +
+                     finder.LastFolderCopy());
+    FVisible = true;
   }
-  while (!finder.Done.load() && !finder.Terminated()) {
-    ShowProgress(finder);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Takes the line away, before output that may go to the same terminal.
+  void Clear() {
+    if (!FVisible) return;
+    ClearProgressLine();
+    FVisible = false;
+    FNext = {};
   }
-  finder.Wait();
-  ClearProgressLine();
-}
 
-void PrintLines(const std::vector<std::string>& lines, bool json) {
-  std::string out;
-  std::size_t leftOut = 0;
-  for (const std::string& line : lines) {
-    if (!json && !FitsOneTextLine(line)) {
-      ++leftOut;
-      continue;
+ private:
+  bool FShown;
+  bool FVisible = false;
+  std::chrono::steady_clock::time_point FNext{};
+};
+
+// Prints lines as they come, and counts those it leaves out.
+class TPrinter {
+ public:
+  explicit TPrinter(bool json) : FJson(json) {}
+
+  void Add(const std::string& line) {
+    if (!SeparatorsInPlace(line)) {
+      ++FSeparatorPaths;  // split, the line would name another file
+      return;
     }
-    if (json) {
+    if (!FJson && !FitsOneTextLine(line)) {
+      ++FBrokenPaths;
+      return;
+    }
+    if (FJson) {
       const TListItem item = DecodeListLine(line);
-      out += TJsonObject()
-                 .Path("FileName", item.FileName)
-                 .Field("Artist", item.Artist)
-                 .Field("Title", item.Title)
-                 .Field("Album", item.Album)
-                 .Field("Genre", item.Genre)
-                 .Field("Track", item.Track)
-                 .Text();
+      FOut += TJsonObject()
+                  .Path("FileName", item.FileName)
+                  .Field("Artist", item.Artist)
+                  .Field("Title", item.Title)
+                  .Field("Album", item.Album)
+                  .Field("Genre", item.Genre)
+                  .Field("Track", item.Track)
+                  .Text();
     } else {
-      out += line;
+      FOut += line;
     }
-    out += '\n';
-    if (out.size() >= (1 << 16)) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
+    FOut += '\n';
+    if (FOut.size() >= (1 << 16)) Flush();
+  }
+
+  bool HasOutput() const { return !FOut.empty(); }
+
+  void Flush() {
+    std::fwrite(FOut.data(), 1, FOut.size(), stdout);
+    std::fflush(stdout);
+    FOut.clear();
+  }
+
+  void ReportLeftOut() const {
+    if (FBrokenPaths > 0) {
+      std::fprintf(stderr,
+                   "sorrelwright-cli scan: %zu file(s) with a line break in the path left out; "
+                   "--format json lists them\n",
+                   FBrokenPaths);
+    }
+    if (FSeparatorPaths > 0) {
+      std::fprintf(stderr,
+                   "sorrelwright-cli scan: %zu file(s) with a byte 0x01 to 0x05 in the path "
+                   "left out\n",
+                   FSeparatorPaths);
     }
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
-  if (leftOut > 0) {
-    std::fprintf(stderr,
-                 "sorrelwright-cli scan: %zu file(s) with a line break in the path left out; "
-                 "--format json lists them\n",
-                 leftOut);
+
+ private:
+  bool FJson;
+  std::string FOut;
+  std::size_t FBrokenPaths = 0;
+  std::size_t FSeparatorPaths = 0;
+};
+
+// Prints the lines as the search finds them, until it ends; with `kept`, keeps them there too.
+void Stream(TFileFinder& finder, bool json, std::vector<std::string>* kept) {
+  TPrinter printer(json);
+  TProgress progress(ShowsProgress());
+  std::vector<std::string> batch;
+  std::size_t taken = 0;
+  progress.Show(finder, taken);
+  for (bool more = true; more;) {
+    batch.clear();
+    more = finder.TakeLines(batch, kBatchLines, kBatchWait);
+    taken += batch.size();
+    for (const std::string& line : batch) printer.Add(line);
+    if (printer.HasOutput()) {
+      progress.Clear();
+      printer.Flush();
+    }
+    if (kept != nullptr) std::move(batch.begin(), batch.end(), std::back_inserter(*kept));
+    if (more) progress.Show(finder, taken);
   }
+  progress.Clear();
+  finder.Wait();
+  printer.ReportLeftOut();
 }
 
 }  // namespace
@@ -158,6 +241,9 @@ int RunScan(const TArguments& arguments) {
 
   TFileFinder finder(true, kMask, options.Folder);
   finder.SetCodePage(options.CodePage);
+  finder.SetJobs(options.Jobs);
+  // Without --save the lines are printed and let go; with it they are kept for LIST.LIST.
+  if (!options.Save) finder.SetBacklog(kBacklogLines);
   gFinder.store(&finder);
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
@@ -172,12 +258,10 @@ int RunScan(const TArguments& arguments) {
   ::pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
   if (gInterrupted.load()) finder.Terminate();
   finder.Start();
-  Follow(finder);
+  std::vector<std::string> lines;
+  Stream(finder, options.Json, options.Save ? &lines : nullptr);
   ::sigaction(SIGINT, &previous, nullptr);
   gFinder.store(nullptr);
-
-  const std::vector<std::string> lines = finder.TakeResults();
-  PrintLines(lines, options.Json);
   if (gInterrupted.load()) return kInterrupted;
   // As in the window, only a finished search with at least one line replaces the saved list.
   if (options.Save && !lines.empty()) {

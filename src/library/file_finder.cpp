@@ -1,5 +1,7 @@
 #include "library/file_finder.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "library/list_line.h"
@@ -28,6 +30,7 @@ void TFileFinder::Start() {
     FStarted = true;
   } catch (...) {
     // No thread could be made: the finder stays as created, and its owner sees no progress.
+    MarkEnded();
   }
 }
 
@@ -56,10 +59,42 @@ std::vector<std::string> TFileFinder::Results() const {
 }
 
 std::vector<std::string> TFileFinder::TakeResults() {
-  std::lock_guard lock(FLock);
   std::vector<std::string> lines;
-  lines.swap(FResults);
+  {
+    std::lock_guard lock(FLock);
+    lines.swap(FResults);
+  }
+  FRoom.notify_one();
   return lines;
+}
+
+bool TFileFinder::TakeLines(std::vector<std::string>& lines, std::size_t atLeast,
+                            std::chrono::milliseconds timeout) {
+  bool more = false;
+  {
+    std::unique_lock lock(FLock);
+    FWanted = std::max<std::size_t>(atLeast, 1);
+    FLinesReady.wait_for(lock, timeout, [this] { return FEnded || FResults.size() >= FWanted; });
+    FWanted = 0;
+    if (lines.empty()) {
+      lines.swap(FResults);
+    } else {
+      std::move(FResults.begin(), FResults.end(), std::back_inserter(lines));
+      FResults.clear();
+    }
+    more = !FEnded;
+  }
+  FRoom.notify_one();
+  return more;
+}
+
+int TFileFinder::MachineJobs(const std::string& folder) {
+  // Warm, the readers share the processors; cold, they wait on the disk, which serves several
+  // small reads at once faster than one after another. A spinning disk gets fewer, as each
+  // read moves its head.
+  const int processors = platform::ProcessorCount();
+  const int jobs = std::clamp(4 * processors, 4, 16);
+  return platform::OnRotationalDisk(folder) ? std::min(jobs, 4) : jobs;
 }
 
 void TFileFinder::CollectRoots() {
@@ -70,13 +105,28 @@ void TFileFinder::CollectRoots() {
   }
 }
 
+void TFileFinder::MarkEnded() {
+  {
+    std::lock_guard lock(FLock);
+    FEnded = true;
+  }
+  FLinesReady.notify_all();
+}
+
 void TFileFinder::Execute() {
   Done.store(false);
-  if (Terminated()) return;
-  platform::LowerThreadPriority();  // a failure leaves the search at normal priority
-  SearchRoots();
-  Terminate();
-  Done.store(true);
+  if (!Terminated()) {
+    int jobs = FJobs;
+    if (jobs <= 0) jobs = FRoots.empty() ? 1 : MachineJobs(FRoots.front());
+    // The readers lower their own priority, from the owner's, as the search thread does next.
+    if (jobs > 1) StartReaders(jobs);
+    platform::LowerThreadPriority();  // a failure leaves the search at normal priority
+    SearchRoots();
+    StopReaders();
+    Terminate();
+    Done.store(true);
+  }
+  MarkEnded();
 }
 
 void TFileFinder::SearchRoots() {
@@ -96,7 +146,17 @@ void TFileFinder::SearchFolder(const std::string& path, dev_t rootDevice) {
   platform::ListFolder(path, entries);
   // Once begun, the files of a folder are all processed: no stop test in this loop.
   for (const auto& entry : entries) {
-    if (platform::MatchesMask(entry.Name, FMask)) AddEntry(path, entry.Name);
+    // Named pipes, devices and sockets are passed over: opening one may wait for a writer, and
+    // reading it takes what belongs to another program. Folders and links that lead nowhere are
+    // listed without being opened.
+    if (entry.Kind == platform::TEntryKind::Other) continue;
+    if (!platform::MatchesMask(entry.Name, FMask)) continue;
+    const bool readable = entry.Kind == platform::TEntryKind::File;
+    if (FReaders.empty()) {
+      AddEntry(path, entry.Name, readable);
+    } else {
+      Submit(path, entry.Name, readable);
+    }
   }
   if (Terminated()) return;
   for (const auto& entry : entries) {
@@ -107,27 +167,130 @@ void TFileFinder::SearchFolder(const std::string& path, dev_t rootDevice) {
   }
 }
 
-void TFileFinder::AddEntry(const std::string& path, const std::string& name) {
+std::string TFileFinder::LineOf(const std::string& path, bool readable, TMP3File& track) {
+  try {
+    if (readable) {
+      track.LoadListFields(path);
+    } else {
+      track.Clear();  // what loading gives for an entry that is no file
+    }
+    return EncodeListLine(path, track);
+  } catch (...) {
+    // The path alone, without separators. A path holding separators gets all five after it, so
+    // that the line can never pass for one whose path ends at its first separator.
+    std::string line = path;
+    if (!PathFitsListLine(path)) line += "\x01\x02\x03\x04\x05";
+    return line;
+  }
+}
+
+void TFileFinder::AppendLocked(std::string&& line, std::string_view folder) {
+  // A new folder is copied before the line goes in, so that a failure changes neither.
+  const bool newFolder = LastFolder != folder;
+  std::string copy;
+  if (newFolder) copy = folder;
+  FResults.push_back(std::move(line));
+  if (newFolder) LastFolder.swap(copy);
+  if (FWanted != 0 && FResults.size() >= FWanted) FLinesReady.notify_one();
+}
+
+void TFileFinder::WaitForRoom() {
+  if (FBacklog == 0) return;
+  std::unique_lock lock(FLock);
+  // A stop cannot wake the wait (it may come from a signal handler): the wait looks again now
+  // and then. After a stop the files of the folder under way go in all the same.
+  while (FResults.size() >= FBacklog && !Terminated()) {
+    FRoom.wait_for(lock, std::chrono::milliseconds(20));
+  }
+}
+
+void TFileFinder::AddEntry(const std::string& path, const std::string& name, bool readable) {
+  WaitForRoom();
   // The lock covers the whole entry, so a reader never sees a line without its folder.
   std::lock_guard lock(FLock);
   try {
     FPath.assign(path).append(name);
-    std::string line;
-    try {
-      FTrack.LoadListFields(FPath);
-      line = EncodeListLine(FPath, FTrack);
-    } catch (...) {
-      line = FPath;  // the path alone, without separators
-    }
-    // A new folder is copied before the line goes in, so that a failure changes neither.
-    const bool newFolder = LastFolder != path;
-    std::string folder;
-    if (newFolder) folder = path;
-    FResults.push_back(std::move(line));
-    if (newFolder) LastFolder.swap(folder);
+    AppendLocked(LineOf(FPath, readable, FTrack), path);
   } catch (...) {
     // The entry could not be added: it is dropped and LastFolder keeps its value.
   }
+}
+
+void TFileFinder::StartReaders(int count) {
+  FQueueLimit = 32 * static_cast<std::size_t>(count);
+  for (int i = 0; i < count; ++i) {
+    try {
+      FReaders.emplace_back([this] { ReadJobs(); });
+    } catch (...) {
+      break;  // fewer readers; with none, the search thread reads the files itself
+    }
+  }
+}
+
+void TFileFinder::StopReaders() {
+  {
+    std::lock_guard lock(FQueueLock);
+    FWalkEnded = true;
+  }
+  FWork.notify_all();
+  for (std::thread& reader : FReaders) reader.join();
+}
+
+void TFileFinder::Submit(const std::string& path, const std::string& name, bool readable) {
+  WaitForRoom();
+  try {
+    TReadJob job;
+    job.Path.reserve(path.size() + name.size());
+    job.Path.assign(path).append(name);
+    job.FolderLength = path.size();
+    job.Readable = readable;
+    std::unique_lock lock(FQueueLock);
+    FSpace.wait(lock, [this] { return FQueue.size() < FQueueLimit; });
+    FQueue.push_back(std::move(job));
+  } catch (...) {
+    return;  // the entry could not be queued: it is dropped, as in AddEntry
+  }
+  FWork.notify_one();
+}
+
+void TFileFinder::ReadJobs() {
+  platform::LowerThreadPriority();
+  TMP3File track;
+  track.CodePage = FTrack.CodePage;  // set before Start, read-only since
+  std::unique_lock lock(FQueueLock);
+  for (;;) {
+    FWork.wait(lock, [this] { return FNextJob < FQueue.size() || FWalkEnded; });
+    if (FNextJob == FQueue.size()) return;  // the walk has ended and every entry is taken
+    // The entry stays where it is until its line is appended: a deque keeps its elements in
+    // place while others are added at the back or removed at the front.
+    TReadJob& job = FQueue[FNextJob++];
+    lock.unlock();
+    std::string line = LineOf(job.Path, job.Readable, track);
+    lock.lock();
+    job.Line = std::move(line);
+    job.Ready = true;
+    CommitReadyLocked();
+  }
+}
+
+void TFileFinder::CommitReadyLocked() {
+  std::size_t ready = 0;
+  while (ready < FQueue.size() && FQueue[ready].Ready) ++ready;
+  if (ready == 0) return;
+  {
+    std::lock_guard lock(FLock);
+    for (std::size_t i = 0; i < ready; ++i) {
+      TReadJob& job = FQueue[i];
+      try {
+        AppendLocked(std::move(job.Line), std::string_view(job.Path).substr(0, job.FolderLength));
+      } catch (...) {
+        // The entry could not be added: it is dropped and LastFolder keeps its value.
+      }
+    }
+  }
+  FQueue.erase(FQueue.begin(), FQueue.begin() + static_cast<std::ptrdiff_t>(ready));
+  FNextJob -= ready;
+  FSpace.notify_one();
 }
 
 }  // namespace sorrelwright

@@ -5,6 +5,9 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +26,15 @@ class TFileFinder {
   ~TFileFinder();
   TFileFinder(const TFileFinder&) = delete;
   TFileFinder& operator=(const TFileFinder&) = delete;
+
+  // How many threads read the files the search finds: 0 (the default) picks a number from the
+  // machine; 1 reads every file on the search thread itself. The lines come in the order of the
+  // walk whatever the number. Before Start.
+  void SetJobs(int jobs) { FJobs = jobs; }
+  // With a limit, the search pauses while that many found lines wait to be taken (TakeLines,
+  // TakeResults), so that an owner who streams the lines holds a bounded number; 0, the default,
+  // never pauses. Before Start.
+  void SetBacklog(std::size_t lines) { FBacklog = lines; }
 
   // Lets a finder created suspended run; does nothing once it has been started. Start, Wait and
   // the destructor belong to the owner's thread.
@@ -43,9 +55,16 @@ class TFileFinder {
   // The lines found, moved out without a copy: the finder holds none afterwards. For an owner
   // whose search has ended.
   std::vector<std::string> TakeResults();
+  // Waits until at least `atLeast` lines wait to be taken, the search has ended, or `timeout`
+  // has passed; then moves the waiting lines to the end of `lines`. False once the search has
+  // ended (or was never started) and these were the last lines.
+  bool TakeLines(std::vector<std::string>& lines, std::size_t atLeast,
+                 std::chrono::milliseconds timeout);
   const std::vector<std::string>& Roots() const { return FRoots; }
   // The code page the tags' single-byte texts are read in; set before Start.
   void SetCodePage(const TCodePage& codePage) { FTrack.CodePage = codePage; }
+  // The number of reader threads SetJobs(0) gives for a search under `folder`.
+  static int MachineJobs(const std::string& folder);
 
   // Set once the search has ended by itself; read without the lock.
   std::atomic<bool> Done{false};
@@ -55,7 +74,28 @@ class TFileFinder {
   void Execute();
   void SearchRoots();
   void SearchFolder(const std::string& path, dev_t rootDevice);
-  void AddEntry(const std::string& path, const std::string& name);
+  void AddEntry(const std::string& path, const std::string& name, bool readable);
+  // The line of one entry; `track` is the caller's own, reused from file to file.
+  static std::string LineOf(const std::string& path, bool readable, TMP3File& track);
+  // Appends a line under FLock (held by the caller).
+  void AppendLocked(std::string&& line, std::string_view folder);
+  void WaitForRoom();
+  void MarkEnded();
+
+  // Parallel reading: the search thread queues the entries in walk order; readers take them in
+  // that order, and whoever completes the first waiting entries appends their lines.
+  struct TReadJob {
+    std::string Path;
+    std::size_t FolderLength = 0;
+    bool Readable = false;
+    bool Ready = false;
+    std::string Line;
+  };
+  void StartReaders(int count);
+  void StopReaders();
+  void Submit(const std::string& path, const std::string& name, bool readable);
+  void ReadJobs();
+  void CommitReadyLocked();
 
   std::string FMask;
   std::vector<std::string> FRoots;
@@ -66,8 +106,24 @@ class TFileFinder {
   mutable std::mutex FLock;
   bool FStarted = false;
   std::thread FThread;
-  // Used by the search thread alone, file after file, so that their strings keep their capacity;
-  // LoadListFields clears it for each.
+  int FJobs = 0;
+  std::size_t FBacklog = 0;
+  bool FEnded = false;                  // guarded by FLock: the thread body is over
+  std::size_t FWanted = 0;              // guarded by FLock: what a waiting TakeLines asks for
+  std::condition_variable FLinesReady;  // with FLock: for TakeLines
+  std::condition_variable FRoom;        // with FLock: for a search paused by its backlog
+
+  std::mutex FQueueLock;  // guards the members below; taken before FLock, never after
+  std::condition_variable FWork;
+  std::condition_variable FSpace;
+  std::deque<TReadJob> FQueue;
+  std::size_t FNextJob = 0;  // index in FQueue of the first entry no reader has taken
+  std::size_t FQueueLimit = 0;
+  bool FWalkEnded = false;
+  std::vector<std::thread> FReaders;
+
+  // Used by the search thread alone, file after file, when it reads the files itself, so that
+  // their strings keep their capacity; LoadListFields clears it for each.
   TMP3File FTrack;
   std::string FPath;
 };

@@ -1,5 +1,8 @@
 #include "library/list_line.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/files.h"
 #include "platform/new_file.h"
 #include "platform/paths.h"
@@ -115,7 +118,41 @@ TListItem DecodeListLine(std::string_view line) {
 }
 
 bool FitsOneTextLine(std::string_view line) {
-  return line.find_first_of("\r\n") == std::string_view::npos;
+  return std::memchr(line.data(), '\r', line.size()) == nullptr &&
+         std::memchr(line.data(), '\n', line.size()) == nullptr;
+}
+
+bool SeparatorsInPlace(std::string_view line) {
+  const char* const begin = line.data();
+  const std::size_t size = line.size();
+  if (std::memchr(begin, kSeparators[0], size) == nullptr) {
+    // The path alone: no other separator may stand in it either.
+    for (std::size_t i = 1; i < sizeof kSeparators; ++i) {
+      if (std::memchr(begin, kSeparators[i], size) != nullptr) return false;
+    }
+    return true;
+  }
+  const char* previous = begin;
+  for (const char separator : kSeparators) {
+    const auto* first = static_cast<const char*>(std::memchr(begin, separator, size));
+    if (first == nullptr || first < previous) return false;
+    if (::memrchr(begin, separator, size) != first) return false;  // a second one
+    previous = first;
+  }
+  return true;
+}
+
+bool IsWritableListLine(std::string_view line) {
+  return FitsOneTextLine(line) && SeparatorsInPlace(line);
+}
+
+bool PathFitsListLine(std::string_view path) {
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    // 0x01 to 0x05, LF (0x0A) and CR (0x0D).
+    if (byte <= 0x0D && ((0x243Eu >> byte) & 1u) != 0) return false;
+  }
+  return true;
 }
 
 std::string JoinListLines(const std::vector<std::string>& lines) {
@@ -124,7 +161,7 @@ std::string JoinListLines(const std::vector<std::string>& lines) {
   std::string text;
   text.reserve(size);
   for (const auto& line : lines) {
-    if (!FitsOneTextLine(line)) continue;
+    if (!IsWritableListLine(line)) continue;
     text += line;
     text += "\r\n";
   }
@@ -132,15 +169,27 @@ std::string JoinListLines(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> SplitListText(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
+  if (const void* zero = std::memchr(text.data(), '\0', text.size())) {
+    text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+  }
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.emplace_back(text.substr(start, end - start));
-    const bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
-    start = end + (crLf ? 2 : 1);
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  // The next CR and the next LF, each found by one pass that goes on from where it stopped.
+  const auto find = [end](const char* from, char byte) {
+    const void* found = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+    return found == nullptr ? end : static_cast<const char*>(found);
+  };
+  const char* nextCr = find(at, '\r');
+  const char* nextLf = find(at, '\n');
+  while (at < end) {
+    if (nextCr < at) nextCr = find(at, '\r');
+    if (nextLf < at) nextLf = find(at, '\n');
+    const char* const lineEnd = std::min(nextCr, nextLf);
+    lines.emplace_back(at, static_cast<std::size_t>(lineEnd - at));
+    if (lineEnd == end) break;
+    const bool crLf = lineEnd == nextCr && lineEnd + 1 == nextLf;
+    at = lineEnd + (crLf ? 2 : 1);
   }
   return lines;
 }

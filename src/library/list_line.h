@@ -49,7 +49,16 @@ TListItem DecodeListLine(std::string_view line);
 // False for a line holding a CR or LF (a file name may): a text of lines cannot hold it as one
 // line, and read back its pieces would name other files.
 bool FitsOneTextLine(std::string_view line);
-// Each line that fits one text line, followed by CR LF; the others are left out.
+// True for a line with the separators 0x01 to 0x05 each once and in order, or with none of them
+// (a path alone). The fields between them never hold one, so a line that fails holds a path
+// with a separator byte: split, it would name another file.
+bool SeparatorsInPlace(std::string_view line);
+// A line that may go into a text of lines or LIST.LIST: it fits one text line and its
+// separators are in place.
+bool IsWritableListLine(std::string_view line);
+// False for a path holding a separator byte, CR or LF: no line of it can be written out.
+bool PathFitsListLine(std::string_view path);
+// Each writable line, followed by CR LF; the others are left out.
 std::string JoinListLines(const std::vector<std::string>& lines);
 // CR, LF and CR LF each end a line; a zero byte ends the text; empty lines are kept, the final
 // break adds none.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -61,13 +62,13 @@ void Describe(int folderFd, const struct dirent& raw, TFolderEntry& entry) {
   }
   struct stat info {};
   if (::fstatat(folderFd, raw.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    entry.Kind = raw.d_type == DT_DIR ? TEntryKind::Folder : TEntryKind::Other;
+    entry.Kind = raw.d_type == DT_DIR ? TEntryKind::Folder : TEntryKind::Missing;
     return;
   }
   if (S_ISLNK(info.st_mode)) {
     entry.IsLink = true;
     if (::fstatat(folderFd, raw.d_name, &info, 0) != 0) {
-      entry.Kind = TEntryKind::Other;  // a dangling link
+      entry.Kind = TEntryKind::Missing;  // a dangling link
       return;
     }
   }
@@ -299,6 +300,31 @@ std::vector<std::string> FixedDriveRoots() {
   }
   return SelectFixedRoots(ParseMountInfo(table), SysfsRemovable,
                           [](const std::string& path) { return FolderExists(path); });
+}
+
+int ProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+bool OnRotationalDisk(const std::string& folder) {
+  // Plain system calls: a question about the machine, not an operation on the user's files.
+  struct stat info {};
+  if (HasZeroByte(folder) || ::stat(folder.c_str(), &info) != 0) return false;
+  const std::string base = "/sys/dev/block/" + std::to_string(major(info.st_dev)) + ":" +
+                           std::to_string(minor(info.st_dev));
+  // A partition has no queue of its own; its disk, the folder above it, has.
+  for (const std::string& path : {base + "/queue/rotational", base + "/../queue/rotational"}) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char flag = 0;
+    const ssize_t got = ::read(fd, &flag, 1);
+    ::close(fd);
+    if (got == 1) return flag == '1';
+  }
+  return false;
 }
 
 std::error_code LowerThreadPriority() {

@@ -11,7 +11,9 @@
 
 namespace sorrelwright::platform {
 
-enum class TEntryKind { File, Folder, Other };
+// Other: a named pipe, device or socket. Missing: a link that leads nowhere, or an entry whose
+// kind cannot be learnt.
+enum class TEntryKind { File, Folder, Other, Missing };
 
 struct TFolderEntry {
   std::string Name;
@@ -58,6 +60,13 @@ std::vector<std::string> SelectFixedRoots(const std::vector<TMount>& mounts,
 
 // The fixed-drive roots of this system, from its mount table.
 std::vector<std::string> FixedDriveRoots();
+
+// The processors this process may run on; at least 1.
+int ProcessorCount();
+
+// True when the folder lies on a disk that reports itself as rotational (a spinning disk, or a
+// virtual disk that does not say otherwise); false when it cannot be told.
+bool OnRotationalDisk(const std::string& folder);
 
 // Lowers the calling thread's CPU and I/O priority to the lowest ordinary level (above idle).
 std::error_code LowerThreadPriority();

@@ -115,7 +115,12 @@ TEST_F(CliScan, UsageErrorsExitWithTwo) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"scan", "--bogus"},
                                                     {"scan", "a", "b"},
                                                     {"scan", "--format", "xml"},
-                                                    {"scan", "--format"}}) {
+                                                    {"scan", "--format"},
+                                                    {"scan", "--jobs", "0"},
+                                                    {"scan", "--jobs", "x"},
+                                                    {"scan", "--jobs=-2"},
+                                                    {"scan", "--jobs", "9999"},
+                                                    {"scan", "--jobs"}}) {
     const TRun run = RunCli(arguments);
     EXPECT_EQ(run.ExitCode, 2) << arguments.back();
     EXPECT_EQ(run.Out, "");
@@ -135,8 +140,62 @@ TEST_F(CliScan, CtrlCStopsCleanlyWithWhatWasFound) {
   const TRun run = RunCli({"scan", "--save", FTree.Path()},
                           {.WorkingFolder = FScratch.Path(), .InterruptFirst = true});
   EXPECT_EQ(run.ExitCode, 130);  // ended by its own hand, not killed by the signal
-  EXPECT_EQ(run.Out, "");      // the stop came before the first folder
+  EXPECT_EQ(run.Out, "");        // the stop came before the first folder
   EXPECT_FALSE(platform::FileExists(FScratch / kListFileName));  // an unfinished list is not saved
+}
+
+// The lines come out as the search puts them in order, however many files it reads at a time,
+// on a tree with more files than one batch of output.
+TEST_F(CliScan, StreamsTheLinesInTheOrderOfTheWalkForEveryNumberOfJobs) {
+  for (int folder = 0; folder < 12; ++folder) {
+    const std::string path = FTree / ("many" + std::to_string(folder));
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    for (int i = 0; i < 60; ++i) {
+      WriteTagged(path + "/" + std::to_string(i) + " - Song.mp3", "Artist " + std::to_string(i),
+                  "Title", std::to_string(i % 12));
+    }
+  }
+  std::string expected;
+  for (const auto& line : FinderLines()) expected += line + "\n";
+  for (const std::vector<std::string>& jobs :
+       {std::vector<std::string>{}, {"--jobs", "1"}, {"--jobs=2"}, {"--jobs", "7"}}) {
+    std::vector<std::string> arguments = {"scan", FTree.Path()};
+    arguments.insert(arguments.end(), jobs.begin(), jobs.end());
+    const TRun run = RunCli(arguments);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, expected) << (jobs.empty() ? "" : jobs.back());
+    EXPECT_EQ(run.Err, "");
+  }
+}
+
+TEST_F(CliScan, PathsHoldingASeparatorOrABreakAreLeftOutAndCounted) {
+  WriteTagged(FTree / "notes\x01live.mp3", "N", "n", "1");
+  WriteTagged(FTree / "c\x05.mp3", "C", "c", "1");
+  WriteTagged(FTree / "d\ne.mp3", "D", "d", "1");
+  WriteFileBytes(FTree / "notes", "text");
+  const TRun lines = RunCli({"scan", "--save", FTree.Path()}, {.WorkingFolder = FScratch.Path()});
+  EXPECT_EQ(lines.ExitCode, 0);
+  const std::string kept = RunCli({"scan", FTree.Path(), "--jobs", "1"}).Out;
+  EXPECT_EQ(lines.Out, kept);
+  EXPECT_EQ(lines.Out.find("notes"), std::string::npos);
+  EXPECT_EQ(lines.Out.find("d\ne"), std::string::npos);
+  EXPECT_NE(lines.Out.find(FTree / "b.mp3"), std::string::npos);
+  EXPECT_EQ(lines.Err,
+            "sorrelwright-cli scan: 1 file(s) with a line break in the path left out; --format "
+            "json lists them\n"
+            "sorrelwright-cli scan: 2 file(s) with a byte 0x01 to 0x05 in the path left out\n");
+  // The saved list holds what was printed, with CR LF.
+  std::string saved;
+  for (std::size_t at = 0, end; (end = lines.Out.find('\n', at)) != std::string::npos; at = end + 1)
+    saved += lines.Out.substr(at, end - at) + "\r\n";
+  EXPECT_EQ(ReadFileBytes(FScratch / kListFileName), saved);
+
+  // JSON can hold a line break, but not a path whose fields would be cut at its separator.
+  const TRun json = RunCli({"scan", "--format", "json", FTree.Path()});
+  EXPECT_NE(json.Out.find("d\\ne.mp3"), std::string::npos) << json.Out;
+  EXPECT_EQ(json.Out.find("notes"), std::string::npos);
+  EXPECT_EQ(json.Err,
+            "sorrelwright-cli scan: 2 file(s) with a byte 0x01 to 0x05 in the path left out\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,9 +60,10 @@ Lines FileNames(const Lines& lines) {
   return names;
 }
 
-// Runs a search to its end and returns its lines.
-Lines Search(const std::string& root, const char* mask = kMask) {
+// Runs a search to its end and returns its lines; `jobs` as SetJobs takes it.
+Lines Search(const std::string& root, const char* mask = kMask, int jobs = 0) {
   TFileFinder finder(true, mask, root);
+  finder.SetJobs(jobs);
   finder.Start();
   finder.Wait();
   EXPECT_TRUE(finder.Done.load());
@@ -303,51 +306,121 @@ std::string BuildLargeFolder(const TTempFolder& root) {
   return big;
 }
 
+// The search reads the files itself (1) or hands them to readers (4): a stop acts alike.
+constexpr int kJobCases[] = {1, 4};
+
 TEST(FileFinder, AStopDuringALargeFolderFinishesItsFilesAndEntersNoOtherFolder) {
-  TTempFolder root;
-  const std::string big = BuildLargeFolder(root);
-  TFileFinder finder(true, kMask, root.Path());
-  // The stop is requested from inside the search, while it opens the first file of big.
-  platform::RunOnNthCall(platform::TOperation::Open, 1, [&finder] { finder.Terminate(); });
-  finder.Start();
-  finder.Wait();
-  platform::ClearFaults();
-  const Lines lines = finder.Results();
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kBigCount));
-  EXPECT_EQ(DecodeListLine(lines.front()).FileName, big + "f10000.mp3");
-  EXPECT_EQ(DecodeListLine(lines.back()).FileName,
-            big + "f" + std::to_string(10000 + kBigCount - 1) + ".mp3");
-  EXPECT_TRUE(finder.Done.load());  // a stopped search has ended too
-  EXPECT_EQ(finder.LastFolderCopy(), big);
+  for (const int jobs : kJobCases) {
+    SCOPED_TRACE(jobs);
+    TTempFolder root;
+    const std::string big = BuildLargeFolder(root);
+    TFileFinder finder(true, kMask, root.Path());
+    finder.SetJobs(jobs);
+    // The stop is requested from inside the search, while it opens the first file of big.
+    platform::RunOnNthCall(platform::TOperation::Open, 1, [&finder] { finder.Terminate(); });
+    finder.Start();
+    finder.Wait();
+    platform::ClearFaults();
+    const Lines lines = finder.Results();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kBigCount));
+    EXPECT_EQ(DecodeListLine(lines.front()).FileName, big + "f10000.mp3");
+    EXPECT_EQ(DecodeListLine(lines.back()).FileName,
+              big + "f" + std::to_string(10000 + kBigCount - 1) + ".mp3");
+    EXPECT_TRUE(finder.Done.load());  // a stopped search has ended too
+    EXPECT_EQ(finder.LastFolderCopy(), big);
+  }
 }
 
 TEST(FileFinder, DestructionDuringALargeFolderWaitsForItAndListsNoFurtherFolder) {
-  TTempFolder root;
-  BuildLargeFolder(root);
-  auto finder = std::make_unique<TFileFinder>(true, kMask, root.Path());
-  TFileFinder* const searching = finder.get();
-  std::atomic<bool> inBig{false};
-  // The search holds at the first file of big until the destruction has requested the stop.
-  platform::RunOnNthCall(platform::TOperation::Open, 1, [searching, &inBig] {
-    inBig.store(true);
-    while (!searching->Terminated()) std::this_thread::yield();
-  });
-  finder->Start();
-  while (!inBig.load()) std::this_thread::yield();
-  finder.reset();
-  // Every file of big was opened, nothing after it: the root and big were the only listings.
-  EXPECT_EQ(platform::CallCount(platform::TOperation::Open), kBigCount);
-  EXPECT_EQ(platform::CallCount(platform::TOperation::ListFolder), 2);
-  platform::ClearFaults();
+  for (const int jobs : kJobCases) {
+    SCOPED_TRACE(jobs);
+    TTempFolder root;
+    BuildLargeFolder(root);
+    auto finder = std::make_unique<TFileFinder>(true, kMask, root.Path());
+    finder->SetJobs(jobs);
+    TFileFinder* const searching = finder.get();
+    std::atomic<bool> inBig{false};
+    // The search holds at the first file of big until the destruction has requested the stop.
+    platform::RunOnNthCall(platform::TOperation::Open, 1, [searching, &inBig] {
+      inBig.store(true);
+      while (!searching->Terminated()) std::this_thread::yield();
+    });
+    finder->Start();
+    while (!inBig.load()) std::this_thread::yield();
+    finder.reset();
+    // Every file of big was opened, nothing after it: the root and big were the only listings.
+    EXPECT_EQ(platform::CallCount(platform::TOperation::Open), kBigCount);
+    EXPECT_EQ(platform::CallCount(platform::TOperation::ListFolder), 2);
+    platform::ClearFaults();
+  }
 }
 
-TEST(FileFinder, ANamedPipeNamedLikeAMatchDoesNotHoldTheSearch) {
+TEST(FileFinder, PipesDevicesAndSocketsArePassedOver) {
   TTempFolder root;
-  ASSERT_EQ(mkfifo((root / "pipe.mp3").c_str(), 0644), 0);
-  WriteTagged(root / "song.mp3", "S", "s");
-  const Lines lines = Search(root.Path());
-  EXPECT_EQ(FileNames(lines), (Lines{root / "pipe.mp3", root / "song.mp3"}));
-  EXPECT_EQ(lines[0], LineOf(root / "pipe.mp3"));
+  const std::string r = root.Path();
+  // A pipe nobody writes into would hold an open without O_NONBLOCK, and a read of it for good.
+  ASSERT_EQ(mkfifo((r + "pipe.mp3").c_str(), 0644), 0);
+  ASSERT_EQ(symlink((r + "pipe.mp3").c_str(), (r + "to-pipe.mp3").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (r + "device.mp3").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (r + "zeros.mp3").c_str()), 0);  // a read would never end
+  ASSERT_EQ(symlink("missing", (r + "dangling.mp3").c_str()), 0);
+  WriteTagged(r + "song.mp3", "S", "s");
+  for (const int jobs : kJobCases) {
+    SCOPED_TRACE(jobs);
+    platform::StartCounting();
+    const Lines lines = Search(r, kMask, jobs);
+    // The song is the only file opened; the dangling link is listed as before, unopened.
+    EXPECT_EQ(platform::CallCount(platform::TOperation::Open), 1);
+    platform::ClearFaults();
+    EXPECT_EQ(lines, (Lines{r + "dangling.mp3\x01\x02\x03\x04\x05", LineOf(r + "song.mp3")}));
+  }
+}
+
+TEST(FileFinder, AFileReplacedByAPipeAfterTheListingIsNotWaitedFor) {
+  TTempFolder root;
+  const std::string path = root / "song.mp3";
+  WriteTagged(path, "S", "s");
+  for (const int jobs : kJobCases) {
+    SCOPED_TRACE(jobs);
+    platform::RunOnNthCall(platform::TOperation::Open, 1, [&path] {
+      unlink(path.c_str());
+      mkfifo(path.c_str(), 0644);
+    });
+    const Lines lines = Search(root.Path(), kMask, jobs);
+    platform::ClearFaults();
+    EXPECT_EQ(lines, Lines{path + "\x01\x02\x03\x04\x05"});
+    unlink(path.c_str());
+    WriteTagged(path, "S", "s");
+  }
+}
+
+// What happens to the file at the first call of an operation, and the line the search gives.
+struct TVanishCase {
+  const char* What;
+  platform::TOperation Operation;
+  bool KeepsTags;
+};
+
+TEST(FileFinder, AFileThatVanishesWhileItIsReadGivesTheLineOfWhatWasSeen) {
+  const TVanishCase cases[] = {
+      // Gone before it is opened: no tags and, no file being there, no fields from its name.
+      {"removed before the open", platform::TOperation::Open, false},
+      // Removed while a reader holds it open: the reader reads on from what it holds.
+      {"removed while held", platform::TOperation::Read, true},
+  };
+  for (const auto& row : cases) {
+    for (const int jobs : kJobCases) {
+      SCOPED_TRACE(std::string(row.What) + ", jobs " + std::to_string(jobs));
+      TTempFolder root;
+      const std::string path = root / "Ash - Ember.mp3";
+      WriteTagged(path, "Kestrel", "Low Tide");
+      const std::string tagged = LineOf(path);
+      platform::RunOnNthCall(row.Operation, 1, [&path] { unlink(path.c_str()); });
+      const Lines lines = Search(root.Path(), kMask, jobs);
+      platform::ClearFaults();
+      EXPECT_EQ(lines, Lines{row.KeepsTags ? tagged : path + "\x01\x02\x03\x04\x05"});
+    }
+  }
 }
 
 TEST(FileFinder, ReadersSeeWholeEntriesWhileTheSearchRuns) {
@@ -367,6 +440,197 @@ TEST(FileFinder, ReadersSeeWholeEntriesWhileTheSearchRuns) {
   finder.Wait();
   EXPECT_EQ(finder.FoundCount(), kBigCount + 2);
   EXPECT_EQ(finder.LastFolderCopy(), root / "next/");
+}
+
+// A seeded tree of every kind of entry a search meets: files with a version 2 tag, with only a
+// trailer, with neither, empty ones, names in other letter cases, files that do not match,
+// hidden and ordinary folders up to three levels deep, a folder named like a match, links.
+void GenerateTree(const std::string& root, unsigned seed) {
+  std::mt19937 random(seed);
+  const auto pick = [&random](std::size_t below) { return random() % below; };
+  const char* const extensions[] = {".mp3", ".MP3", ".Mp3", ".mp3", ".txt", ".mp3"};
+  std::vector<std::pair<std::string, int>> folders = {{root, 0}};
+  for (int i = 0; i < 24; ++i) {
+    const auto [parent, depth] = folders[pick(folders.size())];
+    if (depth == 3) continue;
+    const std::string folder = parent + (pick(8) == 0 ? "." : "") + "d" + std::to_string(i) + "/";
+    MakeFolder(folder);
+    folders.emplace_back(folder, depth + 1);
+  }
+  for (int i = 0; i < 400; ++i) {
+    const std::string path = folders[pick(folders.size())].first + std::to_string(pick(20)) +
+                             " - Artist" + std::to_string(i) + " - Song" + extensions[pick(6)];
+    switch (pick(4)) {
+      case 0:
+        WriteTagged(path, "Artist " + std::to_string(i), "Title " + std::to_string(pick(1000)));
+        break;
+      case 1:
+        WriteFileBytes(path, test::Audio(200 + pick(5000)) +
+                                 test::Trailer({"V1 Title", "V1 Artist", "Album", "1999", "c",
+                                                static_cast<int>(pick(20)),
+                                                static_cast<std::uint8_t>(pick(150))}));
+        break;
+      case 2:
+        WriteFileBytes(path, test::Audio(pick(9000)));
+        break;
+      default:
+        WriteFileBytes(path, "");
+    }
+  }
+  MakeFolder(root + "Live.mp3");
+  WriteTagged(root + "Live.mp3/inner.mp3", "Inner", "Song");
+  ASSERT_EQ(symlink("missing", (root + "dangling.mp3").c_str()), 0);
+  ASSERT_EQ(symlink(folders.back().first.c_str(), (root + "folder-link").c_str()), 0);
+}
+
+TEST(FileFinder, ReadersGiveTheLinesOfTheOneThreadWalkInItsOrder) {
+  TTempFolder generated;
+  GenerateTree(generated.Path(), 17);
+  for (const std::string& root : {generated.Path(), std::string(SW_TEST_DATA "/")}) {
+    const Lines alone = Search(root, kMask, 1);
+    ASSERT_GT(alone.size(), 10u) << root;
+    for (const int jobs : {2, 3, 8, 0}) {
+      EXPECT_EQ(Search(root, kMask, jobs), alone) << root << ", jobs " << jobs;
+    }
+  }
+}
+
+// The threads of this process, from the "Threads:" line of its status.
+std::size_t ThreadCount() {
+  const std::string status = test::ReadFileBytes("/proc/self/status");
+  const std::size_t at = status.find("\nThreads:");
+  return at == std::string::npos ? 0 : std::stoul(status.substr(at + 9));
+}
+
+TEST(FileFinder, OneJobReadsOnTheSearchThreadAndMoreOnReadersOfTheirOwn) {
+  TTempFolder root;
+  WriteTagged(root / "a.mp3", "A", "a");
+  const Lines expected = LinesOf({root / "a.mp3"});
+  for (const int jobs : {1, 2, 5}) {
+    const std::size_t before = ThreadCount();
+    std::size_t whileReading = 0;
+    platform::RunOnNthCall(platform::TOperation::Open, 1,
+                           [&whileReading] { whileReading = ThreadCount(); });
+    const Lines lines = Search(root.Path(), kMask, jobs);
+    platform::ClearFaults();
+    EXPECT_EQ(lines, expected);
+    // The search thread, and the readers when there is more than one job.
+    EXPECT_EQ(whileReading, before + 1 + (jobs > 1 ? jobs : 0)) << jobs;
+  }
+}
+
+TEST(FileFinder, MachineJobsAreAtLeastTwo) {
+  TTempFolder root;
+  EXPECT_GE(TFileFinder::MachineJobs(root.Path()), 2);
+  EXPECT_GE(TFileFinder::MachineJobs(root / "missing/"), 2);
+}
+
+// Stops a search with readers after `after` lines: what it found is the one-thread walk's lines
+// up to the end of some folder, and all of them.
+TEST(FileFinder, AStopDuringAParallelSearchEndsAtAFolderBoundary) {
+  TTempFolder root;
+  GenerateTree(root.Path(), 5);
+  const Lines whole = Search(root.Path(), kMask, 1);
+  std::set<std::size_t> boundaries = {0, whole.size()};  // counts of lines ending a folder
+  for (std::size_t i = 1; i < whole.size(); ++i) {
+    const auto folderOf = [](const std::string& line) {
+      const std::string path = DecodeListLine(line).FileName;
+      return path.substr(0, path.rfind('/'));
+    };
+    if (folderOf(whole[i]) != folderOf(whole[i - 1])) boundaries.insert(i);
+  }
+  for (const int after : {1, 40, 150}) {
+    TFileFinder finder(true, kMask, root.Path());
+    finder.SetJobs(4);
+    finder.Start();
+    while (finder.FoundCount() < after && !finder.Done.load()) std::this_thread::yield();
+    finder.Terminate();
+    finder.Wait();
+    const Lines lines = finder.Results();
+    ASSERT_LE(lines.size(), whole.size());
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), whole.begin())) << after;
+    EXPECT_GT(boundaries.count(lines.size()), 0u) << "stopped inside a folder, after " << after;
+    EXPECT_TRUE(finder.Done.load());
+  }
+}
+
+TEST(FileFinder, TakeLinesStreamsTheLinesInOrderAndTheBacklogBoundsThem) {
+  TTempFolder root;
+  GenerateTree(root.Path(), 9);
+  const Lines whole = Search(root.Path(), kMask, 1);
+  for (const int jobs : kJobCases) {
+    SCOPED_TRACE(jobs);
+    TFileFinder finder(true, kMask, root.Path());
+    finder.SetJobs(jobs);
+    finder.SetBacklog(3);
+    finder.Start();
+    Lines streamed, batch;
+    std::size_t largest = 0;
+    for (bool more = true; more;) {
+      batch.clear();
+      more = finder.TakeLines(batch, 2, std::chrono::milliseconds(50));
+      largest = std::max(largest, batch.size());
+      streamed.insert(streamed.end(), batch.begin(), batch.end());
+    }
+    finder.Wait();
+    EXPECT_EQ(streamed, whole);
+    EXPECT_EQ(finder.FoundCount(), 0);
+    // The search thread stops adding at three lines; readers finish the entries under way.
+    if (jobs == 1) {
+      EXPECT_LE(largest, 3u);
+    }
+  }
+}
+
+TEST(FileFinder, TakeLinesEndsAtOnceForASearchStoppedBeforeItsStart) {
+  TTempFolder root;
+  WriteTagged(root / "a.mp3", "A", "a");
+  TFileFinder finder(true, kMask, root.Path());
+  finder.Terminate();
+  finder.Start();
+  Lines lines;
+  while (finder.TakeLines(lines, 1, std::chrono::milliseconds(50))) {
+  }
+  EXPECT_TRUE(lines.empty());
+}
+
+// Split at their separators, these paths would name other files; a line break would cut the
+// line in two. The search keeps their lines (the window shows them), but no text of lines, and
+// so no LIST.LIST, ever holds one.
+TEST(FileFinder, PathsHoldingSeparatorBytesAreFoundButNeverWrittenOut) {
+  TTempFolder root;
+  const std::string r = root.Path();
+  const Lines hostile = {"notes\x01live.mp3",
+                         "a\x02"
+                         "b.mp3",
+                         "c\x03.mp3",
+                         "\x04"
+                         "d.mp3",
+                         "e\x05"
+                         "7.mp3",
+                         "f\rg.mp3",
+                         "h\ni.mp3",
+                         "j\x01\x02\x03\x04\x05.mp3"};
+  for (const auto& name : hostile) WriteTagged(r + name, "Host", "Ile");
+  WriteFileBytes(r + "notes", "text");
+  WriteTagged(r + "plain.mp3", "Plain", "Song");
+  for (const int jobs : kJobCases) {
+    SCOPED_TRACE(jobs);
+    TFileFinder finder(true, kMask, r);
+    finder.SetJobs(jobs);
+    finder.Start();
+    finder.Wait();
+    const Lines lines = finder.Results();
+    EXPECT_EQ(lines.size(), hostile.size() + 1);
+    const std::string plain = LineOf(r + "plain.mp3");
+    EXPECT_EQ(finder.FoundText(), plain + "\r\n");
+    EXPECT_EQ(JoinListLines(lines), plain + "\r\n");
+    const std::string list = r + "LIST.LIST";
+    ASSERT_FALSE(SaveListFile(list, lines));
+    Lines loaded;
+    ASSERT_FALSE(LoadListFile(list, loaded));
+    EXPECT_EQ(loaded, Lines{plain});
+  }
 }
 
 }  // namespace

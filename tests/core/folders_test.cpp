@@ -64,7 +64,7 @@ TEST(ListFolder, TellsKindsLinksAndFolderDevices) {
   EXPECT_TRUE(Find(entries, "to-sub").IsLink);
   EXPECT_EQ(Find(entries, "to-file").Kind, TEntryKind::File);
   EXPECT_TRUE(Find(entries, "to-file").IsLink);
-  EXPECT_EQ(Find(entries, "dangling").Kind, TEntryKind::Other);
+  EXPECT_EQ(Find(entries, "dangling").Kind, TEntryKind::Missing);
   EXPECT_TRUE(Find(entries, "dangling").IsLink);
 }
 

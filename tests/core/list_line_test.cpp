@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,110 @@ TEST(JoinListLines, LeavesOutLinesWithALineBreak) {
   EXPECT_FALSE(FitsOneTextLine(lines[2]));
   EXPECT_TRUE(FitsOneTextLine(lines[0]));
   EXPECT_EQ(SplitListText(JoinListLines(lines)), (Lines{lines[0], lines[3]}));
+}
+
+// Which lines may be written out: the separators 0x01 to 0x05 once each and in order, or none
+// (a path alone), and no line break. Each other case is a path holding a separator or a break.
+TEST(IsWritableListLine, AcceptsOnlyLinesWhoseSeparatorsAreInPlace) {
+  const struct {
+    std::string Line;
+    bool Writable;
+  } cases[] = {
+      {"/m/a.mp3\x01"
+       "A\x02T\x03L\x04G\x05"
+       "7",
+       true},
+      {"/m/a.mp3\x01\x02\x03\x04\x05", true},
+      {"/m/a.mp3", true},
+      {"", true},
+      {"/m/a\x01"
+       "b.mp3\x01"
+       "A\x02T\x03L\x04G\x05"
+       "7",
+       false},  // two 0x01
+      {"/m/a\x03"
+       "b.mp3\x01"
+       "A\x02T\x03L\x04G\x05"
+       "7",
+       false},  // a 0x03 before 0x01
+      {"/m/a\x05.mp3\x01"
+       "A\x02T\x03L\x04G\x05"
+       "7",
+       false},
+      {"/m/a\x02"
+       "b.mp3",
+       false},  // a path alone with a separator
+      {"/m/a\x01\x02\x03\x04\x05.mp3\x01\x02\x03\x04\x05", false},
+      {"/m/a.mp3\x01"
+       "A\x02T",
+       false},                                  // separators missing after the first
+      {"/m/a.mp3\x02\x01\x03\x04\x05", false},  // out of order
+      {"/m/a\rb.mp3\x01\x02\x03\x04\x05", false},
+      {"/m/a\nb.mp3", false},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(IsWritableListLine(row.Line), row.Writable) << testing::PrintToString(row.Line);
+    EXPECT_EQ(JoinListLines({row.Line}), row.Writable ? row.Line + "\r\n" : "")
+        << testing::PrintToString(row.Line);
+  }
+}
+
+TEST(PathFitsListLine, RefusesSeparatorsAndLineBreaksAnywhere) {
+  for (const char c : {'\x01', '\x02', '\x03', '\x04', '\x05', '\r', '\n'}) {
+    EXPECT_FALSE(PathFitsListLine(std::string("/m/a") + c + "b.mp3")) << int(c);
+    EXPECT_FALSE(PathFitsListLine(std::string(1, c)));
+  }
+  for (const char c : {'\x06', '\t', '\x0b', '\x0c', '\x0e', ' ', '\x7f', '\x80', '\xff'}) {
+    EXPECT_TRUE(PathFitsListLine(std::string("/m/a") + c + "b.mp3")) << int(c);
+  }
+}
+
+TEST(ListFile, SavingLeavesOutLinesWhosePathHoldsASeparator) {
+  TTempFolder folder;
+  const std::string path = folder / kListFileName;
+  const std::string good =
+      "/m/a.mp3\x01"
+      "A\x02T\x03L\x04G\x05"
+      "7";
+  ASSERT_FALSE(SaveListFile(path, {"/m/notes\x01live.mp3\x01"
+                                   "A\x02T\x03L\x04G\x05"
+                                   "7",
+                                   good, "/m/c\x04.mp3"}));
+  EXPECT_EQ(ReadFileBytes(path), good + "\r\n");
+}
+
+// The list is split by memchr passes; a byte-by-byte reading of the same rules gives the same
+// lines for every mixture of breaks, separators and zero bytes.
+TEST(SplitListText, MatchesAByteByByteReadingOfTheRules) {
+  std::uint32_t state = 12345;
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\x01', '\x05', ' ', '\0'};
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    const int length = static_cast<int>(state % 40);
+    for (int i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      // Zero bytes are rare, so that most texts run to their end.
+      const std::size_t index = (state >> 16) % (sizeof alphabet - (round % 5 == 0 ? 0 : 1));
+      text.push_back(alphabet[index]);
+    }
+    state = state * 1103515245u + 12345u;
+    Lines expected;
+    std::string current;
+    bool open = false;
+    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+      if (text[i] == '\r' || text[i] == '\n') {
+        expected.push_back(current);
+        current.clear();
+        open = false;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      } else {
+        current.push_back(text[i]);
+        open = true;
+      }
+    }
+    if (open) expected.push_back(current);
+    EXPECT_EQ(SplitListText(text), expected) << testing::PrintToString(text);
+  }
 }
 
 struct TSplitCase {
