@@ -111,8 +111,6 @@ bool ParseOptions(const TArguments& arguments, TScanOptions& options) {
   return true;
 }
 
-}
-
 // The count and the last folder on one line of stderr, at most ten times a second. `count` is
 // what the search has found: the lines taken from it and those it still holds.
 class TProgress {
@@ -123,8 +121,7 @@ class TProgress {
     if (!FShown || now < FNext) return;
     FNext = now + std::chrono::milliseconds(100);
     const std::size_t count = taken + static_cast<std::size_t>(finder.FoundCount());
-    ShowProgressLine("Found... " + std::to_string(count) + "  " +
-                     finder.LastFolderCopy());
+    ShowProgressLine("Found... " + std::to_string(count) + "  " + finder.LastFolderCopy());
     FVisible = true;
   }
   // Takes the line away, before output that may go to the same terminal.

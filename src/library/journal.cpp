@@ -186,12 +186,14 @@ void CollectBlobNames(const std::string& reference, std::set<std::string>& names
   for (const std::string_view name : Split(reference, '+')) names.emplace(name);
 }
 
-std::uint64_t HashOfRange(const platform::TFile& file, std::int64_t offset, std::size_t count) {
+std::error_code HashOfRange(const platform::TFile& file, std::int64_t offset, std::size_t count,
+                            std::uint64_t& hash) {
   std::string bytes(count, '\0');
   std::size_t got = 0;
-  platform::ReadAt(file, offset, bytes.data(), count, got);
+  if (auto error = platform::ReadAt(file, offset, bytes.data(), count, got)) return error;
   bytes.resize(got);
-  return Fnv1a(bytes);
+  hash = Fnv1a(bytes);
+  return {};
 }
 
 }  // namespace
@@ -209,10 +211,9 @@ std::error_code FingerprintOf(const platform::TFile& file, TFingerprint& fingerp
   fingerprint.ModifiedNs =
       std::int64_t{status.Modified.tv_sec} * 1000000000 + status.Modified.tv_nsec;
   const auto endBytes = static_cast<std::size_t>(std::min<std::int64_t>(status.Size, kEndBytes));
-  fingerprint.HeadHash = HashOfRange(file, 0, endBytes);
-  fingerprint.TailHash =
-      HashOfRange(file, status.Size - static_cast<std::int64_t>(endBytes), endBytes);
-  return {};
+  if (auto error = HashOfRange(file, 0, endBytes, fingerprint.HeadHash)) return error;
+  return HashOfRange(file, status.Size - static_cast<std::int64_t>(endBytes), endBytes,
+                     fingerprint.TailHash);
 }
 
 std::string EncodeRun(const TJournalRun& run) {

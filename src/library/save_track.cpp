@@ -171,14 +171,17 @@ bool RewriteForSave(const TSaveRequest& request, const TID3v2& tag, const std::s
   options.Planned = [&](const platform::TFile& old, std::int64_t size,
                         platform::TRewritePlan& plan) -> std::error_code {
     TTagContents contents;
-    if (auto error = ReadTagContents(old, size, request.KeepPictures, contents)) return error;
+    const bool journal = request.Journal != nullptr && request.Journal->Enabled();
+    // The journal stores the pictures apart from the rest of the old tag, once each.
+    if (auto error = ReadTagContents(old, size, request.KeepPictures || journal, contents))
+      return error;
     if (request.KeepPictures && !contents.Pictures.empty()) {
       plan.Head = tag.BuildTag(PictureFrames(contents));
       if (plan.Head.size() - 10 > kMaxTagBody)
         return std::make_error_code(std::errc::value_too_large);
     }
     result.Dropped = LossDetails(contents, request.KeepPictures);
-    if (request.Journal == nullptr || !request.Journal->Enabled()) return {};
+    if (!journal) return {};
     return RecordRemoved(*request.Journal, old, size, plan, contents, run);
   };
   if (request.Journal != nullptr && request.Journal->Enabled()) {

@@ -145,8 +145,10 @@ std::error_code UndoRewrite(const TJournal& journal, const TStep& step, TJournal
 }
 
 // Takes away the folders a move made for the file, as far as they are empty now, up to the root.
-void RemoveEmptyParents(std::string folder, const std::string& root) {
-  while (!root.empty() && folder.size() > root.size() && folder.starts_with(root)) {
+void RemoveEmptyParents(std::string folder, std::string root) {
+  if (root.empty()) return;
+  if (root.back() != '/') root += '/';  // the root itself always stays
+  while (folder.size() > root.size() && folder.starts_with(root)) {
     if (platform::RemoveEmptyFolder(folder)) return;
     folder = platform::FolderPart(folder.substr(0, folder.size() - 1));
   }

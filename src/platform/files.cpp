@@ -179,14 +179,14 @@ std::error_code OpenLocked(const std::string& path, TFile& file) {
 }
 
 std::error_code CreateHidden(const std::string& path, mode_t mode, TFile& file) {
-  return OpenWith(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, file);
+  return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, file);
 }
 
 std::error_code CreateUnnamed(const std::string& folder, mode_t mode, TFile& file) {
   const std::string where = folder.empty() ? "." : folder;
   if (auto error = Precheck(TOperation::CreateUnnamed, where)) return error;
   const int fd =
-      Retry([&] { return ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+      Retry([&] { return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
   if (fd < 0) return LastError();
   file = TFile(fd);
   return {};

@@ -67,10 +67,11 @@ std::error_code LockExclusive(const TFile& file);
 std::error_code CreateForWriting(const std::string& path, mode_t mode, TFile& file);
 // Creates a file that must not exist yet.
 std::error_code CreateNew(const std::string& path, mode_t mode, TFile& file);
-// Creates a file that must not exist yet, for writing, refusing to follow a link at the path.
+// Creates a file that must not exist yet, for writing and reading back, refusing to follow a
+// link at the path.
 std::error_code CreateHidden(const std::string& path, mode_t mode, TFile& file);
-// Creates a file without a name in `folder` (O_TMPFILE), for writing; EOPNOTSUPP (or EISDIR or
-// EINVAL on older systems) when the file system cannot.
+// Creates a file without a name in `folder` (O_TMPFILE), for writing and reading back;
+// EOPNOTSUPP (or EISDIR or EINVAL on older systems) when the file system cannot.
 std::error_code CreateUnnamed(const std::string& folder, mode_t mode, TFile& file);
 // Gives a file made by CreateUnnamed the name `path`; EEXIST when the name is taken.
 std::error_code LinkUnnamed(const TFile& file, const std::string& path);

@@ -240,8 +240,11 @@ TEST(TagsOfOtherWriters, ASaveKeepsWhatWasRead) {
     // A title of 200 characters and more makes a name longer than a file name can be: those
     // files keep theirs.
     const bool rename = track.V2Tag.Title.size() < 200;
-    const TSaveRequest request{folder / "a.mp3", std::string(kDefaultNamingFormat), rename,
-                               ShownFields(track.V2Tag)};
+    TSaveRequest request;
+    request.Path = folder / "a.mp3";
+    request.NamingPattern = kDefaultNamingFormat;
+    request.Rename = rename;
+    request.Fields = ShownFields(track.V2Tag);
     const TSaveResult result = SaveTrack(request, track);
     ASSERT_TRUE(result.Saved) << row.Name << ": " << result.WriteError;
     EXPECT_EQ(result.RenameError, "") << row.Name;

@@ -2,6 +2,7 @@
 // and a file changed since, or an old name taken since, stops the undo before anything changes.
 #include "library/undo.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>

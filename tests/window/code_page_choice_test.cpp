@@ -70,9 +70,10 @@ class CodePageChoiceTest : public QObject {
     QCOMPARE(QString::fromStdString(item.Title), kTitle);
     QCOMPARE(DecodeListLine(H->Lines()[1]).Title, std::string("Text"));
 
-    // A new window starts with the choice.
-    H.reset();
-    H = std::make_unique<TWindowHarness>();
+    // A new window, with the same settings, starts with the choice.
+    H->Window.reset();
+    CurrentTrack.CodePage = TCodePage();
+    H->Window = std::make_unique<TfrmMain>(H->Prompts);
     QCOMPARE(H->Window->cbCodePage->currentText(), QStringLiteral("Windows-1251"));
     QCOMPARE(std::string(CurrentTrack.CodePage.Name()), std::string("Windows-1251"));
   }

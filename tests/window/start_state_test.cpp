@@ -82,7 +82,7 @@ class StartStateTest : public QObject {
     QVERIFY(list->uniformItemSizes());
     QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
     const QList<QAction*> items = Find<QMenu>("popMenuFileList")->actions();
-    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.size(), 7);
     QCOMPARE(items[0]->objectName(), QStringLiteral("RemoveFilesallreadyfixed1"));
     QCOMPARE(items[0]->text(), QStringLiteral("Remove Files all ready fixed by \"Sorrelwright\""));
     QCOMPARE(items[1]->objectName(), QStringLiteral("Keeponlyfilesthathasversion1ID3information1"));
@@ -92,6 +92,10 @@ class StartStateTest : public QObject {
     QCOMPARE(items[2]->text(), QStringLiteral("Sort"));
     QCOMPARE(items[3]->objectName(), QStringLiteral("Save1"));
     QCOMPARE(items[3]->text(), QStringLiteral("Move Files"));
+    QVERIFY(items[4]->isSeparator());
+    QCOMPARE(items[5]->text(), QStringLiteral("Undo last save"));
+    QCOMPARE(items[5]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(items[6]->text(), QStringLiteral("Undo last move"));
   }
 
   void groupsOfThePanel_data() {
