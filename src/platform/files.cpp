@@ -14,25 +14,14 @@
 #include <vector>
 
 #include "platform/faults.h"
+#include "platform/system_calls.h"
 #include "platform/paths.h"
 
 namespace sorrelwright::platform {
 
 namespace {
 
-std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
-
 std::error_code Refused() { return std::make_error_code(std::errc::invalid_argument); }
-
-// Runs a system call again while a signal interrupts it.
-template <class Call>
-auto Retry(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
 
 // Checks the zero-byte rule and the fault switch; a non-empty result means: do not call.
 std::error_code Precheck(TOperation operation, const std::string& path) {
@@ -46,17 +35,6 @@ std::error_code Precheck(TOperation operation) {
   std::error_code injected;
   InjectedFailure(operation, injected);
   return injected;
-}
-
-void FillStatus(const struct stat& info, TFileStatus& status) {
-  status.Size = info.st_size;
-  status.Mode = info.st_mode;
-  status.Owner = info.st_uid;
-  status.Group = info.st_gid;
-  status.Device = info.st_dev;
-  status.Inode = info.st_ino;
-  status.Modified = info.st_mtim;
-  status.Changed = info.st_ctim;
 }
 
 std::error_code OpenWith(const std::string& path, int flags, mode_t mode, TFile& file) {

@@ -18,15 +18,12 @@
 #include <utility>
 
 #include "platform/faults.h"
+#include "platform/system_calls.h"
 #include "platform/paths.h"
 
 namespace sorrelwright::platform {
 
 namespace {
-
-std::error_code LastError() {
-  return std::error_code(errno, std::generic_category());
-}
 
 std::error_code ErrorOf(std::errc code) {
   return std::make_error_code(code);
@@ -37,15 +34,6 @@ std::error_code Injected(TOperation operation, std::string_view path = {}) {
   std::error_code error;
   InjectedFailure(operation, path, error);
   return error;
-}
-
-template <class Call>
-auto Retry(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
 }
 
 std::error_code Adopt(int fd, TFile& file) {
@@ -266,16 +254,6 @@ std::error_code RenameNoReplaceAt(const std::string& from, int folder, const std
     return error;
   }
   return {};
-}
-
-void FillStatus(const struct stat& info, TFileStatus& status) {
-  status.Size = info.st_size;
-  status.Mode = info.st_mode;
-  status.Owner = info.st_uid;
-  status.Group = info.st_gid;
-  status.Device = info.st_dev;
-  status.Inode = info.st_ino;
-  status.Modified = info.st_mtim;
 }
 
 // The file type of a listed entry; asked of the system only where the listing leaves it open.

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "tags/id3v2.h"
+#include "tags/id3v2_bytes.h"
 #include "tags/id3v2_text.h"
 #include "text/text.h"
 
@@ -70,32 +71,6 @@ constexpr int kMaxFrames = 100000;
 constexpr unsigned char kUnsynchronisedTag = 0x80;
 constexpr unsigned char kExtendedHeader = 0x40;
 constexpr unsigned char kCompressedTag22 = 0x40;
-
-std::uint32_t BigEndianAt(std::string_view bytes, std::size_t at, int count) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-std::uint32_t SyncSafeAt(std::string_view bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value = value << 7 | (static_cast<unsigned char>(bytes[at + i]) & 0x7F);
-  return value;
-}
-
-// Drops the zero byte the writer put after every 0xFF.
-std::string Resynchronise(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out.push_back(bytes[i]);
-    if (static_cast<unsigned char>(bytes[i]) == 0xFF && i + 1 < bytes.size() &&
-        bytes[i + 1] == '\0')
-      ++i;
-  }
-  return out;
-}
 
 // The bytes a walk reads: the open file, or the tag held in memory once its unsynchronisation
 // is undone. Positions count from the start of the file in both cases.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tags/id3v2.h"
+#include "tags/id3v2_bytes.h"
 #include "text/codecs.h"
 
 namespace sorrelwright {
@@ -29,35 +30,10 @@ constexpr std::array<std::string_view, 13> kFieldFrames = {"TT2",  "TP1",  "TAL"
                                                            "TCO",  "TIT2", "TPE1", "TALB", "TRCK",
                                                            "TYER", "TDRC", "TCON"};
 
-std::uint32_t BigEndianAt(std::string_view bytes, std::size_t at, int count) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
 std::uint32_t LittleEndian32At(std::string_view bytes, std::size_t at) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
-}
-
-std::uint32_t SyncSafeAt(std::string_view bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value = value << 7 | (static_cast<unsigned char>(bytes[at + i]) & 0x7F);
-  return value;
-}
-
-std::string Resynchronised(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out.push_back(bytes[i]);
-    if (static_cast<unsigned char>(bytes[i]) == 0xFF && i + 1 < bytes.size() &&
-        bytes[i + 1] == '\0')
-      ++i;
-  }
-  return out;
 }
 
 bool IsFrameIdCharacter(char c) {
@@ -117,7 +93,7 @@ TTagBody ReadTagBody(const TSource& file) {
   if (version == 2 && (flags & 0x40)) return body;  // compressed: no scheme was ever defined
   std::string bytes;
   if (!file.ReadAt(kHeaderSize, static_cast<std::size_t>(end - kHeaderSize), bytes)) return body;
-  if ((flags & 0x80) && version != 4) bytes = Resynchronised(bytes);
+  if ((flags & 0x80) && version != 4) bytes = Resynchronise(bytes);
   std::size_t start = 0;
   if (version != 2 && (flags & 0x40) && bytes.size() >= 4) {  // extended header
     start = version == 4 ? SyncSafeAt(bytes, 0) : 4 + BigEndianAt(bytes, 0, 4);
@@ -169,7 +145,7 @@ bool PlainData(const TFrame& frame, std::uint8_t version, std::string& data) {
   }
   if (prefix > frame.Stored.size()) return false;
   const std::string_view stored = frame.Stored.substr(prefix);
-  data = unsynchronised ? Resynchronised(stored) : std::string(stored);
+  data = unsynchronised ? Resynchronise(stored) : std::string(stored);
   return true;
 }
 

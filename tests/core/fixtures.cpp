@@ -164,6 +164,17 @@ std::string Trailer(const TTrailerFields& fields) {
   return bytes;
 }
 
+bool RunCommand(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::string TaggedFile() {
   return Tag(3, Frame23("TIT2", Latin1Text("old"))) + Audio(2048) + Trailer(TTrailerFields{});
 }

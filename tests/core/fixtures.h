@@ -77,6 +77,9 @@ struct TRunOptions {
 TRunResult RunCli(const std::vector<std::string>& arguments, const TRunOptions& options = {});
 // The same with `folder` as the working folder.
 TRunResult RunCli(const std::vector<std::string>& arguments, const TTempFolder& folder);
+// Runs a command through the shell and gives its standard output; false when it does not exit
+// with 0.
+bool RunCommand(const std::string& command, std::string& output);
 // A small file with a version 2.3 tag (title "old"), some audio and an empty ID3v1 trailer.
 std::string TaggedFile();
 

@@ -1,8 +1,6 @@
 // What a save drops of the old file, and the pictures it carries over when asked.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
 #include <cstdio>
 
 #include "fixtures.h"
@@ -122,17 +120,7 @@ TEST(SaveDrops, WithoutPicturesTheTagIsTheFieldsAlone) {
 // An independent reader finds the kept picture as it was.
 TEST(SaveDrops, MutagenReadsTheKeptPicture) {
   std::string output;
-  const auto run = [&](const std::string& command) {
-    output.clear();
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return false;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-      output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
+  const auto run = [&](const std::string& command) { return test::RunCommand(command, output); };
   if (!run("/usr/bin/python3 -c 'import mutagen.id3' 2>/dev/null")) {
     GTEST_SKIP() << "python3 with mutagen is not installed (Debian: python3-mutagen)";
   }

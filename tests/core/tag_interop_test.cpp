@@ -1,8 +1,6 @@
 // The tags written here, read by an independent reader: Python's mutagen.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
@@ -32,19 +30,6 @@ for key in sorted(tags.keys()):
         out.append("COMM.desc=" + frame.desc)
 sys.stdout.buffer.write(("\n".join(out) + "\n").encode("utf-8"))
 )";
-
-// Runs a command and gives its standard output; false when it does not exit with 0.
-bool RunCommand(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::string Quoted(const std::string& path) {
   return "'" + path + "'";
@@ -85,7 +70,7 @@ class MutagenReads : public testing::TestWithParam<TInteropCase> {
  protected:
   void SetUp() override {
     std::string ignored;
-    if (!RunCommand(std::string(kPython) + " -c 'import mutagen.id3' 2>/dev/null", ignored)) {
+    if (!test::RunCommand(std::string(kPython) + " -c 'import mutagen.id3' 2>/dev/null", ignored)) {
       GTEST_SKIP() << kPython << " with mutagen is not installed (Debian: python3-mutagen)";
     }
   }
@@ -110,7 +95,7 @@ TEST_P(MutagenReads, TheSameValuesInExactlyOneUnpaddedVersion23Tag) {
   test::WriteFileBytes(folder / "report.py", kReport);
 
   std::string report;
-  ASSERT_TRUE(RunCommand(
+  ASSERT_TRUE(test::RunCommand(
       std::string(kPython) + " " + Quoted(folder / "report.py") + " " + Quoted(path), report))
       << report;
 
