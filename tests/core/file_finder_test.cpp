@@ -506,16 +506,25 @@ TEST(FileFinder, OneJobReadsOnTheSearchThreadAndMoreOnReadersOfTheirOwn) {
   TTempFolder root;
   WriteTagged(root / "a.mp3", "A", "a");
   const Lines expected = LinesOf({root / "a.mp3"});
+  const std::size_t before = ThreadCount();
   for (const int jobs : {1, 2, 5}) {
-    const std::size_t before = ThreadCount();
+    // A joined thread can still be counted for a moment while the system takes it down.
+    for (int wait = 0; wait < 2000 && ThreadCount() != before; ++wait) ::usleep(1000);
+    ASSERT_EQ(ThreadCount(), before);
     std::size_t whileReading = 0;
     platform::RunOnNthCall(platform::TOperation::Open, 1,
                            [&whileReading] { whileReading = ThreadCount(); });
     const Lines lines = Search(root.Path(), kMask, jobs);
     platform::ClearFaults();
     EXPECT_EQ(lines, expected);
-    // The search thread, and the readers when there is more than one job.
-    EXPECT_EQ(whileReading, before + 1 + (jobs > 1 ? jobs : 0)) << jobs;
+    // One job: the search thread alone reads. More: readers of their own, which start while
+    // the walk begins, so how many are up at the first open is not fixed.
+    if (jobs == 1) {
+      EXPECT_EQ(whileReading, before + 1);
+    } else {
+      EXPECT_GT(whileReading, before + 1) << jobs;
+      EXPECT_LE(whileReading, before + 1 + jobs) << jobs;
+    }
   }
 }
 
