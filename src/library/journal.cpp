@@ -198,6 +198,30 @@ std::error_code HashOfRange(const platform::TFile& file, std::int64_t offset, st
 
 }  // namespace
 
+namespace {
+
+std::int64_t ModifiedNsOf(const platform::TFileStatus& status) {
+  return std::int64_t{status.Modified.tv_sec} * 1000000000 + status.Modified.tv_nsec;
+}
+
+}  // namespace
+
+std::error_code MoveFingerprintOf(const std::string& path, TFingerprint& fingerprint) {
+  platform::TFileStatus status;
+  if (auto error = platform::StatusOf(path, status)) return error;
+  fingerprint = {};
+  fingerprint.Size = status.Size;
+  fingerprint.ModifiedNs = ModifiedNsOf(status);
+  return {};
+}
+
+bool StillMatches(const std::string& path, const TFingerprint& expected) {
+  TFingerprint now;
+  const bool hashed = expected.HeadHash != 0 || expected.TailHash != 0;
+  if (hashed ? FingerprintOf(path, now) : MoveFingerprintOf(path, now)) return false;
+  return now == expected;
+}
+
 std::error_code FingerprintOf(const std::string& path, TFingerprint& fingerprint) {
   platform::TFile file;
   if (auto error = platform::OpenForReading(path, file)) return error;
@@ -208,8 +232,7 @@ std::error_code FingerprintOf(const platform::TFile& file, TFingerprint& fingerp
   platform::TFileStatus status;
   if (auto error = platform::StatusOf(file, status)) return error;
   fingerprint.Size = status.Size;
-  fingerprint.ModifiedNs =
-      std::int64_t{status.Modified.tv_sec} * 1000000000 + status.Modified.tv_nsec;
+  fingerprint.ModifiedNs = ModifiedNsOf(status);
   const auto endBytes = static_cast<std::size_t>(std::min<std::int64_t>(status.Size, kEndBytes));
   if (auto error = HashOfRange(file, 0, endBytes, fingerprint.HeadHash)) return error;
   return HashOfRange(file, status.Size - static_cast<std::int64_t>(endBytes), endBytes,

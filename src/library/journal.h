@@ -25,6 +25,12 @@ struct TFingerprint {
   bool operator==(const TFingerprint&) const = default;
 };
 
+// The fingerprint of a file that is only moved: its size and modification time, without the
+// hashes (both 0), which would cost a move of many files two reads each. A move keeps both.
+std::error_code MoveFingerprintOf(const std::string& path, TFingerprint& fingerprint);
+// Whether the file at the path still has the fingerprint; one without hashes is compared by size
+// and modification time alone.
+bool StillMatches(const std::string& path, const TFingerprint& expected);
 // The fingerprint of the file at the path, or of an open file; an error when it cannot be read.
 std::error_code FingerprintOf(const std::string& path, TFingerprint& fingerprint);
 std::error_code FingerprintOf(const platform::TFile& file, TFingerprint& fingerprint);

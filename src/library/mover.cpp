@@ -317,8 +317,8 @@ TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& se
 
 namespace {
 
-// Records every move of the plan, with the fingerprint each file will have at its target (a move
-// keeps the contents and the modification time).
+// Records every move of the plan, with the size and modification time each file will have at
+// its target (a move keeps both).
 std::error_code RecordMoves(const TMovePlan& plan, const TJournal& journal) {
   TJournalRun run;
   run.Time = static_cast<std::int64_t>(std::time(nullptr));
@@ -329,7 +329,7 @@ std::error_code RecordMoves(const TMovePlan& plan, const TJournal& journal) {
     TJournalEntry entry;
     entry.FromPath = platform::AbsolutePath(action.Source);
     entry.ToPath = platform::AbsolutePath(action.Target);
-    if (FingerprintOf(action.Source, entry.After)) continue;  // the move will report it
+    if (MoveFingerprintOf(action.Source, entry.After)) continue;  // the move will report it
     run.Entries.push_back(std::move(entry));
   }
   if (run.Entries.empty()) return {};

@@ -24,11 +24,6 @@ struct TStep {
   std::string Problem;
 };
 
-bool Matches(const std::string& path, const TFingerprint& expected) {
-  TFingerprint now;
-  return !FingerprintOf(path, now) && now == expected;
-}
-
 bool Occupied(const std::string& path) {
   platform::TFileStatus status;
   return !platform::EntryStatusOf(path, status);
@@ -38,9 +33,9 @@ TStep Locate(const TJournalEntry& entry) {
   TStep step;
   step.Entry = &entry;
   step.Current = entry.ToPath;
-  if (!Matches(entry.ToPath, entry.After)) {
+  if (!StillMatches(entry.ToPath, entry.After)) {
     // A save whose rename did not happen, or a move that failed, left the file at its old name.
-    if (entry.FromPath == entry.ToPath || !Matches(entry.FromPath, entry.After)) {
+    if (entry.FromPath == entry.ToPath || !StillMatches(entry.FromPath, entry.After)) {
       step.Problem = Quoted(entry.ToPath) + " has changed since, or is gone";
       return step;
     }

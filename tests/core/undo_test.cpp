@@ -199,6 +199,31 @@ TEST_P(UndoMoveTest, MoveThenUndoGivesBackTheOldTree) {
   if (GetParam()) std::filesystem::remove_all(root);
 }
 
+TEST_F(UndoTest, AMovedFileThatChangedStopsTheUndoOfTheMove) {
+  const std::string root = FState / "sorted";
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  std::vector<TListItem> items;
+  for (const char* name : {"one.mp3", "two.mp3"}) {
+    test::WriteFileBytes(FMusic / name, RichFile());
+    items.push_back({.FileName = FMusic / name,
+                     .Artist = "Kestrel",
+                     .Title = name,
+                     .Album = "Tides",
+                     .Genre = "",
+                     .Track = ""});
+  }
+  const TMovePlan plan =
+      PlanMoves(items, {.Root = root, .Layout = TMoveLayout::ArtistAlbum, .MinFilesInFolder = 1});
+  ASSERT_EQ(PerformMoves(plan, {}, &FJournal).Moved, 2u);
+  const std::string moved = root + "/Kestrel/Tides/two.mp3";
+  test::WriteFileBytes(moved, RichFile() + "appended");
+  const auto before = Tree(root + "/");
+  const TUndoResult result = UndoRun(FJournal, LastRun());
+  EXPECT_TRUE(result.Refused);
+  EXPECT_EQ(Tree(root + "/"), before);
+  EXPECT_TRUE(Tree(FMusic.Path()).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, UndoMoveTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("Between") : std::string("Within");
