@@ -101,6 +101,45 @@ TEST_F(UndoTest, SaveThenUndoGivesBackTheFileAndItsNameExactly) {
             (std::map<std::string, std::string>{{"Band - New.mp3", savedBytes}}));
 }
 
+// The sample files written by other tools: saved (and renamed), then undone, byte for byte;
+// then moved together and the move undone.
+TEST_F(UndoTest, SamplesComeBackExactlyAfterASaveAndAMove) {
+  std::map<std::string, std::string> originals;
+  for (const auto& entry : std::filesystem::directory_iterator(test::TestDataPath(""))) {
+    if (entry.path().extension() != ".mp3") continue;
+    const std::string name = entry.path().filename().string();
+    originals[name] = test::ReadFileBytes(entry.path().string());
+    test::WriteFileBytes(FMusic / name, originals[name]);
+  }
+  ASSERT_GE(originals.size(), 10u);
+  for (const auto& [name, bytes] : originals) {
+    const TSaveResult saved = Save(FMusic / name, true);
+    ASSERT_TRUE(saved.Saved) << name << ": " << saved.WriteError;
+    const TUndoResult undone = UndoRun(FJournal, LastRun());
+    ASSERT_TRUE(undone.Errors.empty()) << name << ": " << undone.Errors.front();
+  }
+  EXPECT_EQ(Tree(FMusic.Path()), originals);
+
+  const std::string root = FState / "sorted";
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  std::vector<TListItem> items;
+  for (const auto& [name, bytes] : originals) {
+    items.push_back({.FileName = FMusic / name,
+                     .Artist = name.substr(0, 3),
+                     .Title = name,
+                     .Album = "A",
+                     .Genre = "",
+                     .Track = ""});
+  }
+  const TMovePlan plan =
+      PlanMoves(items, {.Root = root, .Layout = TMoveLayout::ArtistAlbum, .MinFilesInFolder = 1});
+  ASSERT_EQ(PerformMoves(plan, {}, &FJournal).Moved, originals.size());
+  const TUndoResult undone = UndoRun(FJournal, LastRun());
+  ASSERT_TRUE(undone.Errors.empty()) << undone.Errors.front();
+  EXPECT_EQ(Tree(FMusic.Path()), originals);
+  EXPECT_TRUE(Tree(root + "/").empty());
+}
+
 TEST_F(UndoTest, AnAlbumSharingOneCoverStoresItOnce) {
   for (int i = 0; i < 3; ++i) {
     const std::string path = FMusic / ("t" + std::to_string(i) + ".mp3");
