@@ -506,6 +506,8 @@ TEST(FileFinder, OneJobReadsOnTheSearchThreadAndMoreOnReadersOfTheirOwn) {
   TTempFolder root;
   WriteTagged(root / "a.mp3", "A", "a");
   const Lines expected = LinesOf({root / "a.mp3"});
+  // A first search lets any helper thread of the process (a sanitizer's) start beforehand.
+  EXPECT_EQ(Search(root.Path(), kMask, 1), expected);
   const std::size_t before = ThreadCount();
   for (const int jobs : {1, 2, 5}) {
     // A joined thread can still be counted for a moment while the system takes it down.
