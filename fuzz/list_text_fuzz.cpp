@@ -19,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     total += line.size();
   }
   fuzz::Require(total <= size, "lines come from the text");
-  fuzz::Require(SplitListText(JoinListLines(lines)) == lines, "join and split again");
+  // Joining leaves out the lines whose separators are out of place: they would name other files.
+  std::vector<std::string> writable;
+  for (const std::string& line : lines) {
+    if (IsWritableListLine(line)) writable.push_back(line);
+  }
+  fuzz::Require(SplitListText(JoinListLines(lines)) == writable, "join and split again");
 
   static fuzz::TMemoryFile file;
   file.Fill(data, size);
