@@ -6,6 +6,7 @@
 
 #include "tags/id3v1.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_frames.h"
 #include "text/codecs.h"
 #include "text/text.h"
 

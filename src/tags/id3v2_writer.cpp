@@ -6,6 +6,7 @@
 #include "platform/rewrite.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_frames.h"
 #include "tags/tag_contents.h"
 #include "text/codecs.h"
 #include "text/text.h"

@@ -5,6 +5,7 @@
 
 #include "fixtures.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_frames.h"
 
 namespace sorrelwright {
 namespace {

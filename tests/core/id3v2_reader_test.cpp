@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_frames.h"
 
 namespace sorrelwright {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_frames.h"
 #include "text/text.h"
 
 namespace sorrelwright {
