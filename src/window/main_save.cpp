@@ -86,13 +86,13 @@ void TfrmMain::Save1Click() {
   TfrmFileMover dialog(FPrompts, this);
   dialog.FLines = FListModel->Lines();
   const TMoverSettings stored = StoredMoverSettings();
-  dialog.SetMoveTypeIndex(stored.MoveType);
+  dialog.SetMoveLayout(stored.Layout);
   dialog.edMinFilesInFolder->setValue(stored.MinFilesInFolder);
   if (!stored.Root.isEmpty() && platform::FolderExists(PathFromQString(stored.Root)))
     dialog.edRootPath->setText(stored.Root);
   if (dialog.exec() != QDialog::Accepted) return;
   StoreMoverSettings(
-      {dialog.MoveTypeIndex(), dialog.edMinFilesInFolder->value(), dialog.edRootPath->text()});
+      {dialog.MoveLayout(), dialog.edMinFilesInFolder->value(), dialog.edRootPath->text()});
   ShowStartState();
   (void)platform::RemoveFile(kListFileName);
 }
