@@ -94,7 +94,7 @@ void TfrmMain::Save1Click() {
   StoreMoverSettings(
       {dialog.MoveLayout(), dialog.edMinFilesInFolder->value(), dialog.edRootPath->text()});
   ShowStartState();
-  (void)platform::RemoveFile(kListFileName);
+  (void)RemoveListFile(kListFileName);
 }
 
 // The label behaves like a link: underlined in the link colour under the mouse, and a click
