@@ -10,6 +10,7 @@
 #include "library/list_line.h"
 #include "library/list_order.h"
 #include "library/list_reread.h"
+#include "library/move_layout.h"
 #include "library/mover.h"
 #include "platform/files.h"
 #include "text/text.h"
@@ -140,11 +141,11 @@ int ReadSettings(const TOptions& options, TMoveSettings& settings) {
         "move", !options.Error.empty() ? options.Error : "needs --root DIR and no other operands");
   }
   settings.Root = options.Value("root");
-  const std::string layout = options.Value("layout", "artist");
-  if (layout != "artist" && layout != "genre") {
-    return UsageError("move", "--layout is 'artist' or 'genre'");
+  if (options.Values.contains("layout")) {
+    const auto layout = MoveLayoutOfWord(options.Value("layout"));
+    if (!layout) return UsageError("move", "--layout is 'artist' or 'genre'");
+    settings.Layout = *layout;
   }
-  settings.Layout = layout == "genre" ? TMoveLayout::GenreArtistAlbum : TMoveLayout::ArtistAlbum;
   const auto minimum = ParseInt32(options.Value("min", "3"));
   if (!minimum) {
     return UsageError("move", "--min needs a whole number");

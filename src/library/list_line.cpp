@@ -212,4 +212,8 @@ std::error_code LoadListFile(const std::string& path, std::vector<std::string>& 
   return {};
 }
 
+std::error_code RemoveListFile(const std::string& path) {
+  return platform::RemoveFile(path);
+}
+
 }  // namespace sorrelwright

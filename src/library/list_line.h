@@ -65,5 +65,7 @@ std::string JoinListLines(const std::vector<std::string>& lines);
 std::vector<std::string> SplitListText(std::string_view text);
 std::error_code SaveListFile(const std::string& path, const std::vector<std::string>& lines);
 std::error_code LoadListFile(const std::string& path, std::vector<std::string>& lines);
+// Deletes the saved list, once its files have moved and its lines name them no more.
+std::error_code RemoveListFile(const std::string& path);
 
 }  // namespace sorrelwright

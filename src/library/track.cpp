@@ -10,8 +10,6 @@
 
 namespace sorrelwright {
 
-TMP3File CurrentTrack;
-
 namespace {
 
 bool IsDelimiter(char c) {

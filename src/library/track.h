@@ -45,7 +45,4 @@ class TMP3File {
   TCodePage CodePage;
 };
 
-// The one track model of the window, used only on its thread.
-extern TMP3File CurrentTrack;
-
 }  // namespace sorrelwright

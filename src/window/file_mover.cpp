@@ -14,6 +14,7 @@
 #include <climits>
 
 #include "library/list_line.h"
+#include "library/move_layout.h"
 #include "library/mover.h"
 #include "platform/files.h"
 #include "window/prompts.h"
@@ -35,6 +36,13 @@ QFont ArialPixels(int pixels, bool bold = false) {
   return font;
 }
 
+// The place of a layout in kMoveLayouts, which is the order of the radio items.
+std::size_t ItemIndex(TMoveLayout layout) {
+  std::size_t index = 0;
+  while (index + 1 < std::size(kMoveLayouts) && kMoveLayouts[index].Layout != layout) ++index;
+  return index;
+}
+
 }  // namespace
 
 TfrmFileMover::TfrmFileMover(TPrompts& prompts, QWidget* parent)
@@ -52,15 +60,7 @@ TfrmFileMover::TfrmFileMover(TPrompts& prompts, QWidget* parent)
 }
 
 void TfrmFileMover::CreateControls() {
-  rgMoveType = new QGroupBox(" Move Type ", this);
-  rgMoveType->setObjectName("rgMoveType");
-  rbGenreArtistAlbum = new QRadioButton("Genre \\ Artist \\ Album", rgMoveType);
-  rbGenreArtistAlbum->setObjectName("rgMoveTypeItem0");
-  rbGenreArtistAlbum->setGeometry(10, 20, 180, 20);
-  rbArtistAlbum = new QRadioButton("Artist \\ Album", rgMoveType);
-  rbArtistAlbum->setObjectName("rgMoveTypeItem1");
-  rbArtistAlbum->setGeometry(10, 44, 180, 20);
-  rbArtistAlbum->setChecked(true);
+  CreateMoveTypeItems();
 
   gbSettings = new QGroupBox(" Settings  ", this);
   gbSettings->setObjectName("gbSettings");
@@ -112,6 +112,22 @@ void TfrmFileMover::CreateControls() {
   pbMain->hide();
 }
 
+void TfrmFileMover::CreateMoveTypeItems() {
+  rgMoveType = new QGroupBox(" Move Type ", this);
+  rgMoveType->setObjectName("rgMoveType");
+  int top = 20;
+  for (const TMoveLayoutName& name : kMoveLayouts) {
+    auto* item = new QRadioButton(ToQString(name.Caption), rgMoveType);
+    item->setObjectName(QStringLiteral("rgMoveTypeItem%1").arg(FMoveTypeItems.size()));
+    item->setGeometry(10, top, 180, 20);
+    top += 24;
+    FMoveTypeItems.push_back(item);
+  }
+  rbGenreArtistAlbum = FMoveTypeItems[ItemIndex(TMoveLayout::GenreArtistAlbum)];
+  rbArtistAlbum = FMoveTypeItems[ItemIndex(TMoveLayout::ArtistAlbum)];
+  SetMoveLayout(TMoveSettings().Layout);
+}
+
 // Controls along the right and bottom edges follow them when the dialog grows.
 void TfrmFileMover::PlaceControls() {
   const int w = width();
@@ -134,11 +150,24 @@ void TfrmFileMover::resizeEvent(QResizeEvent* event) {
 }
 
 int TfrmFileMover::MoveTypeIndex() const {
-  return rbGenreArtistAlbum->isChecked() ? 0 : 1;
+  for (std::size_t i = 0; i < FMoveTypeItems.size(); ++i) {
+    if (FMoveTypeItems[i]->isChecked()) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void TfrmFileMover::SetMoveTypeIndex(int index) {
-  (index == 0 ? rbGenreArtistAlbum : rbArtistAlbum)->setChecked(true);
+  if (index >= 0 && static_cast<std::size_t>(index) < FMoveTypeItems.size())
+    FMoveTypeItems[static_cast<std::size_t>(index)]->setChecked(true);
+}
+
+TMoveLayout TfrmFileMover::MoveLayout() const {
+  const int index = MoveTypeIndex();
+  return index < 0 ? TMoveSettings().Layout : kMoveLayouts[static_cast<std::size_t>(index)].Layout;
+}
+
+void TfrmFileMover::SetMoveLayout(TMoveLayout layout) {
+  SetMoveTypeIndex(static_cast<int>(ItemIndex(layout)));
 }
 
 void TfrmFileMover::edRootPathChange() {
@@ -195,7 +224,7 @@ void TfrmFileMover::MoveAllFiles() {
 
   TMoveSettings settings;
   settings.Root = PathFromQString(edRootPath->text());
-  settings.Layout = MoveTypeIndex() == 0 ? TMoveLayout::GenreArtistAlbum : TMoveLayout::ArtistAlbum;
+  settings.Layout = MoveLayout();
   settings.MinFilesInFolder = edMinFilesInFolder->value();
   const TMovePlan plan = PlanMoves(items, settings);
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "library/mover.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -28,9 +30,11 @@ class TfrmFileMover : public QDialog {
   // The list lines to move, in the list's order; consumed by a run.
   std::vector<std::string> FLines;
 
-  // The selected item of the move type: 0 genre/artist/album, 1 artist/album.
+  // The selected item of the move type, in the order of kMoveLayouts, and its layout.
   int MoveTypeIndex() const;
   void SetMoveTypeIndex(int index);
+  TMoveLayout MoveLayout() const;
+  void SetMoveLayout(TMoveLayout layout);
 
   void edRootPathChange();
   void btnSelectFolderClick();
@@ -39,8 +43,8 @@ class TfrmFileMover : public QDialog {
   void btnMoveFilesClick();
 
   QGroupBox* rgMoveType;
-  QRadioButton* rbGenreArtistAlbum;  // item 0
-  QRadioButton* rbArtistAlbum;       // item 1
+  QRadioButton* rbGenreArtistAlbum;
+  QRadioButton* rbArtistAlbum;
   QLineEdit* edRootPath;
   QPushButton* btnSelectFolder;
   QProgressBar* pbMain;
@@ -57,10 +61,13 @@ class TfrmFileMover : public QDialog {
 
  private:
   void CreateControls();
+  void CreateMoveTypeItems();
   void PlaceControls();
   void MoveAllFiles();
 
   TPrompts& FPrompts;
+  // The radio items of the move type, one for each entry of kMoveLayouts.
+  std::vector<QRadioButton*> FMoveTypeItems;
   QString FLabel2Template = "Minimum of % songs by artist gets own folder";
 };
 

@@ -1,25 +1,42 @@
 #include "window/main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "library/list_line.h"
+#include "library/list_reread.h"
+#include "library/save_track.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "window/code_page_choice.h"
 #include "window/file_list_model.h"
+#include "window/file_list_view.h"
+#include "window/file_mover.h"
+#include "window/file_namer.h"
 #include "window/prompts.h"
 #include "window/qt_text.h"
+#include "window/save_bar.h"
 #include "window/stored_settings.h"
+#include "window/tag_panel.h"
+#include "window/undo_commands.h"
+#include "window/wait_cursor.h"
 
 namespace sorrelwright {
 
@@ -33,6 +50,18 @@ constexpr int kStartAgainHeight = 150;
 constexpr int kTop = 100;
 constexpr int kLeft = 100;
 constexpr int kTimerInterval = 100;
+// A filter lets pending events through at every this many entries.
+constexpr int kFilterEventStep = 50;
+
+QString PositionText(int number, int count) {
+  return QStringLiteral("%1 of %2").arg(number).arg(count);
+}
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
 
 }  // namespace
 
@@ -53,6 +82,7 @@ TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
   setMinimumWidth(kWidth);
   setAcceptDrops(true);
 
+  // Created in tab order, which Qt takes as the focus chain.
   BuildWindowControls();
   BuildPanel();
   BuildListMenu();
@@ -66,42 +96,21 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::BuildWindowControls() {
-  btnStart = new QPushButton(QStringLiteral("Start"), this);
-  btnStart->setObjectName(QStringLiteral("btnStart"));
+  btnStart = Named(new QPushButton(QStringLiteral("Start"), this), "btnStart");
   btnStart->setGeometry(10, 10, 75, 25);
   connect(btnStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
 
-  lbProgress_Files = new QLabel(kProgressBlank, this);
-  lbProgress_Files->setObjectName(QStringLiteral("lbProgress_Files"));
+  lbProgress_Files = Named(new QLabel(kProgressBlank, this), "lbProgress_Files");
   lbProgress_Files->setGeometry(95, 15, kWidth - 95 - 10, 16);
-  lbProgress_LastPath = new QLabel(kProgressBlank, this);
-  lbProgress_LastPath->setObjectName(QStringLiteral("lbProgress_LastPath"));
+  lbProgress_LastPath = Named(new QLabel(kProgressBlank, this), "lbProgress_LastPath");
   lbProgress_LastPath->setGeometry(10, 50, kWidth - 10 - 10, 16);
 
   // The list state stacks the position line, the list and the panel; hidden ones take no room.
-  lbCurrentFile = new QLabel(QStringLiteral("..."), this);
-  lbCurrentFile->setObjectName(QStringLiteral("lbCurrentFile"));
+  lbCurrentFile = Named(new QLabel(QStringLiteral("..."), this), "lbCurrentFile");
   lbCurrentFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lbCurrentFile->hide();
-
-  FListModel = new TFileListModel(this);
-  lbFiles = new QListView(this);
-  lbFiles->setObjectName(QStringLiteral("lbFiles"));
-  lbFiles->setUniformItemSizes(true);
-  lbFiles->setModel(FListModel);
-  lbFiles->setItemDelegate(new TFileListDelegate(lbFiles));
-  lbFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-  lbFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lbFiles->setContextMenuPolicy(Qt::CustomContextMenu);
-  lbFiles->hide();
-  // The selection, not the current row: a mouse press makes a row current before it selects
-  // it, and focus coming into the list makes a row current without selecting it.
-  connect(lbFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-    if (!FSelectingInCode) lbFilesClick();
-  });
-
-  panInfo = new QFrame(this);
-  panInfo->setObjectName(QStringLiteral("panInfo"));
+  BuildList();
+  panInfo = Named(new QFrame(this), "panInfo");
   panInfo->setFrameShape(QFrame::NoFrame);
   panInfo->setFixedHeight(kPanelHeight);
   panInfo->hide();
@@ -115,11 +124,70 @@ void TfrmMain::BuildWindowControls() {
   stack->addWidget(panInfo);
   btnStart->raise();
 
-  mainTimer = new QTimer(this);
-  mainTimer->setObjectName(QStringLiteral("mainTimer"));
+  mainTimer = Named(new QTimer(this), "mainTimer");
   mainTimer->setInterval(kTimerInterval);
   connect(mainTimer, &QTimer::timeout, this, &TfrmMain::mainTimerTimer);
   mainTimer->start();
+}
+
+void TfrmMain::BuildList() {
+  lbFiles = Named(new TFileListView(this), "lbFiles");
+  lbFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+  lbFiles->hide();
+  connect(lbFiles, &TFileListView::UserSelected, this, &TfrmMain::lbFilesClick);
+}
+
+// The tag panel on top, the save controls under it.
+void TfrmMain::BuildPanel() {
+  panTags = new TTagPanel(panInfo);
+  FCurrentTrack.CodePage = StoredCodePage();
+  panSave = new TSaveBar(panInfo, FCurrentTrack.CodePage);
+  panSave->setGeometry(0, TTagPanel::kHeight, kWidth, kPanelHeight - TTagPanel::kHeight);
+  connect(panTags, &TTagPanel::FieldsChanged, this, [this] {
+    UpdateNewFileName();
+    panSave->btnSave->setEnabled(panTags->HasArtistAndTitle());
+  });
+  connect(panSave->btnSave, &QPushButton::clicked, this, &TfrmMain::btnSaveClick);
+  connect(panSave->btnSkip, &QPushButton::clicked, this, &TfrmMain::btnSkipClick);
+  connect(panSave->cbCodePage, &QComboBox::currentTextChanged, this, &TfrmMain::cbCodePageChange);
+  connect(panSave, &TSaveBar::NewFileNameClicked, this, &TfrmMain::lbNewFileNameClick);
+  panInfo->installEventFilter(this);
+}
+
+void TfrmMain::BuildListMenu() {
+  popMenuFileList = Named(new QMenu(this), "popMenuFileList");
+  const auto addItem = [this](const char* name, const QString& caption) {
+    return Named(popMenuFileList->addAction(caption), name);
+  };
+  RemoveFilesallreadyfixed1 =
+      addItem("RemoveFilesallreadyfixed1",
+              QStringLiteral("Remove Files all ready fixed by \"Sorrelwright\""));
+  Keeponlyfilesthathasversion1ID3information1 =
+      addItem("Keeponlyfilesthathasversion1ID3information1",
+              QStringLiteral("Keep only files that has version 1 ID3 information"));
+  menuitemSort = addItem("menuitemSort", QStringLiteral("Sort"));
+  Save1 = addItem("Save1", QStringLiteral("Move Files"));
+
+  connect(RemoveFilesallreadyfixed1, &QAction::triggered, this,
+          &TfrmMain::RemoveFilesallreadyfixed1Click);
+  connect(Keeponlyfilesthathasversion1ID3information1, &QAction::triggered, this,
+          &TfrmMain::Keeponlyfilesthathasversion1ID3information1Click);
+  connect(menuitemSort, &QAction::triggered, this, &TfrmMain::menuitemSortClick);
+  connect(Save1, &QAction::triggered, this, &TfrmMain::Save1Click);
+  connect(lbFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    popMenuFileList->popup(lbFiles->viewport()->mapToGlobal(position));
+  });
+}
+
+void TfrmMain::BuildUndoControls() {
+  Undo = new TUndoCommands(FPrompts, this);
+  popMenuFileList->addSeparator();
+  popMenuFileList->addAction(Undo->UndoLastSave1);
+  popMenuFileList->addAction(Undo->UndoLastMove1);
+  connect(Undo, &TUndoCommands::Undone, this, [this](const QString& what) {
+    if (!btnStart->isHidden())
+      lbProgress_Files->setText(QStringLiteral("Undone: the last %1").arg(what));
+  });
 }
 
 void TfrmMain::FormCreate() {
@@ -145,28 +213,6 @@ void TfrmMain::SetAppTitle(const QString& title) {
   setWindowTitle(Caption(title));
 }
 
-int TfrmMain::SelectedIndex() const {
-  const QModelIndexList rows = lbFiles->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.constFirst().row();
-}
-
-void TfrmMain::SelectIndex(int index) {
-  FSelectingInCode = true;
-  if (index >= 0 && index < FListModel->Count()) {
-    lbFiles->selectionModel()->setCurrentIndex(FListModel->index(index),
-                                               QItemSelectionModel::ClearAndSelect);
-  } else {
-    lbFiles->selectionModel()->clear();
-  }
-  FSelectingInCode = false;
-}
-
-void TfrmMain::SetListLines(std::vector<std::string> lines) {
-  FSelectingInCode = true;
-  FListModel->SetLines(std::move(lines));
-  FSelectingInCode = false;
-}
-
 void TfrmMain::btnStartClick() {
   if (platform::FileExists(kListFileName)) {
     if (FPrompts.Ask(this, QStringLiteral("Load previous search results? (Quick Load)"))) {
@@ -187,7 +233,7 @@ void TfrmMain::btnStartClick() {
     btnStart->setEnabled(false);
     StartFinder(startFolder);
   } else if (FFinder->Done) {
-    SetListLines({});
+    lbFiles->SetLines({});
     FFinder.reset();
     StartFinder({});
   }
@@ -207,7 +253,7 @@ bool TfrmMain::SearchFolder(const QString& folder) {
   StoreSearchFolder(folder);
   FCurrentFile.clear();
   if (!lbFiles->isHidden()) ShowStartState();
-  SetListLines({});
+  lbFiles->SetLines({});
   FFinder.reset();
   btnStart->setEnabled(false);
   StartFinder(path + "/");
@@ -237,9 +283,9 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 
 void TfrmMain::StartFinder(const std::string& startFolder) {
   FFinder = std::make_unique<TFileFinder>(true, "*.mp3", startFolder);
-  btnUndo->hide();
+  Undo->btnUndo->hide();
   SetAppTitle(kAppTitleBusy);
-  FFinder->SetCodePage(CurrentTrack.CodePage);
+  FFinder->SetCodePage(FCurrentTrack.CodePage);
   mainTimer->start();
   FFinder->Start();
 }
@@ -251,7 +297,7 @@ void TfrmMain::QuickLoad() {
     FPrompts.ShowError(this, ToQString(error.message()));
     return;
   }
-  SetListLines(std::move(lines));
+  lbFiles->SetLines(std::move(lines));
   ShowListState(false);
 }
 
@@ -267,7 +313,7 @@ void TfrmMain::mainTimerTimer() {
   SetAppTitle(kAppTitle);
   mainTimer->stop();
   if (count > 0) {
-    SetListLines(FFinder->Results());
+    lbFiles->SetLines(FFinder->Results());
     ShowListState(true);
   } else {
     // Nothing found: the search is over, and the user may start another.
@@ -281,14 +327,14 @@ void TfrmMain::ShowListState(bool fromSearch) {
   resize(width(), kListHeight);
   move(x(), kTop);
   btnStart->hide();
-  btnUndo->hide();
+  Undo->btnUndo->hide();
   lbProgress_LastPath->hide();
   lbProgress_Files->hide();
   lbCurrentFile->show();
   lbFiles->show();
   panInfo->show();
-  if (FListModel->Count() == 0) return;
-  if (fromSearch) (void)SaveListFile(kListFileName, FListModel->Lines());
+  if (ListModel().Count() == 0) return;
+  if (fromSearch) (void)SaveListFile(kListFileName, ListModel().Lines());
   SelectIndex(0);
   lbFilesClick();
   lbFiles->setFocus();
@@ -297,7 +343,7 @@ void TfrmMain::ShowListState(bool fromSearch) {
 void TfrmMain::ShowStartState() {
   panInfo->hide();
   lbFiles->hide();
-  btnUndo->show();
+  Undo->btnUndo->show();
   setMinimumHeight(0);
   resize(width(), kStartAgainHeight);
   btnStart->setEnabled(true);
@@ -312,11 +358,11 @@ void TfrmMain::ShowStartState() {
 bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (!modifiers.testFlag(Qt::AltModifier) || !platform::FileExists(FCurrentFile)) return false;
   if (key == Qt::Key_Comma) {
-    btnCopyAllFromFileClick();
+    panTags->btnCopyAllFromFileClick();
     return true;
   }
   if (key == Qt::Key_Period) {
-    btnCopyAllFromV1Click();
+    panTags->btnCopyAllFromV1Click();
     return true;
   }
   return false;
@@ -344,7 +390,6 @@ bool TfrmMain::IsListButtonPress(QObject* watched, QEvent* event) const {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panInfo && event->type() == QEvent::Resize) ArrangePanel();
-  if (watched == lbNewFileName) return NewFileNameEvent(event);
   if (IsListButtonPress(watched, event)) return true;
   if (event->type() != QEvent::KeyPress) return false;
   // A key the focused control ignores travels up to its parents; act on its first delivery only.
@@ -354,6 +399,190 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   FormKeyDown(key->key(), key->modifiers());
   if (watched == lbFiles) lbFilesKeyDown(key->key());
   return false;
+}
+
+void TfrmMain::menuitemSortClick() {
+  TWaitCursor wait;
+  QCoreApplication::processEvents();
+  lbFiles->SortLines();
+}
+
+void TfrmMain::RemoveFilesallreadyfixed1Click() {
+  RunFilter(TListFilter::RemoveFixed);
+}
+
+void TfrmMain::Keeponlyfilesthathasversion1ID3information1Click() {
+  RunFilter(TListFilter::KeepVersion1);
+}
+
+// Walks the list from its end, loading each file and testing it. The files are read into a track
+// of their own, so that the window's track keeps the file the panel shows. The dropped
+// entries are taken out in one step at the end, so a long list is not shifted once per entry;
+// the position line counts them out as it goes.
+void TfrmMain::RunFilter(TListFilter filter) {
+  TWaitCursor wait;
+  lbFiles->setEnabled(false);
+  panInfo->hide();
+  const int count = ListModel().Count();
+  std::vector<bool> dropped(static_cast<std::size_t>(count), false);
+  int remaining = count;
+  TMP3File track;
+  for (int i = count - 1; i >= 0; --i) {
+    lbCurrentFile->setText(PositionText(i + 1, remaining));
+    if (i % kFilterEventStep == 0) QCoreApplication::processEvents();
+    try {
+      track.Load(DecodeListLine(ListModel().Line(i)).FileName);
+      if (FilterDrops(filter, track)) {
+        dropped[static_cast<std::size_t>(i)] = true;
+        --remaining;
+      }
+    } catch (...) {
+      // The entry stays.
+    }
+  }
+  if (remaining < count) {
+    std::vector<std::string> kept;
+    kept.reserve(static_cast<std::size_t>(remaining));
+    for (int i = 0; i < count; ++i) {
+      if (!dropped[static_cast<std::size_t>(i)]) kept.push_back(ListModel().Line(i));
+    }
+    lbFiles->SetLines(std::move(kept));
+  }
+  if (ListModel().Count() > 0) {
+    SelectIndex(0);
+    lbFilesClick();
+    panInfo->show();
+  } else {
+    ShowStartState();
+  }
+  lbFiles->setEnabled(true);
+}
+
+void TfrmMain::btnSkipClick() {
+  const int k = SelectedIndex();
+  if (k < 0) return;
+  FCurrentFile.clear();
+  lbFiles->RemoveLine(k);
+  if (ListModel().Count() == 0) {
+    ShowStartState();
+  } else {
+    SelectIndex(std::min(k, ListModel().Count() - 1));
+  }
+  lbFilesClick();
+}
+
+void TfrmMain::lbFilesClick() {
+  const int selected = SelectedIndex();
+  if (selected < 0) {
+    panInfo->hide();
+    return;
+  }
+  panInfo->show();
+  const TListItem item = DecodeListLine(ListModel().Line(selected));
+  if (!platform::FileExists(item.FileName)) return;
+  FCurrentFile = item.FileName;
+  lbCurrentFile->setText(PositionText(selected + 1, ListModel().Count()));
+  FCurrentTrack.Load(FCurrentFile);
+  FillPanel();
+}
+
+void TfrmMain::FillPanel() {
+  panTags->ShowTrack(FCurrentTrack);
+  panSave->lbCodePageHint->setText(CodePageHint(FCurrentFile, FCurrentTrack.CodePage));
+  ShowTargetName();
+  panSave->ShowSaveDrops(FCurrentFile);
+}
+
+void TfrmMain::cbCodePageChange() {
+  const std::optional<TCodePage> chosen =
+      TCodePage::Find(panSave->cbCodePage->currentText().toStdString());
+  if (!chosen || *chosen == FCurrentTrack.CodePage) return;
+  FCurrentTrack.CodePage = *chosen;
+  StoreCodePage(*chosen);
+  const TWaitCursor wait;
+  const int selected = SelectedIndex();
+  std::vector<std::string> lines = ListModel().Lines();
+  RereadListLines(lines, *chosen);
+  lbFiles->SetLines(std::move(lines));
+  SelectIndex(selected);
+  if (selected >= 0) lbFilesClick();
+}
+
+// The save controls take the panel's width under the tag panel.
+void TfrmMain::ArrangePanel() {
+  panSave->setGeometry(0, TTagPanel::kHeight, panInfo->width(),
+                       panInfo->height() - TTagPanel::kHeight);
+}
+
+std::string TfrmMain::BuildTargetName(std::string_view pattern,
+                                      const std::string& currentPath) const {
+  return ::sorrelwright::BuildTargetName(pattern, NamingFieldsOf(panTags->V2Fields()), currentPath);
+}
+
+// The name part of the shown file's target, whether or not the file is still there.
+void TfrmMain::ShowTargetName() {
+  panSave->lbNewFileName->setText(
+      PathToQString(platform::FileNamePart(BuildTargetName(NamingFormat, FCurrentFile))));
+}
+
+void TfrmMain::UpdateNewFileName() {
+  if (platform::FileExists(FCurrentFile)) {
+    ShowTargetName();
+  } else {
+    panSave->lbNewFileName->setText(QString::fromLatin1(kFileMoved));
+  }
+}
+
+void TfrmMain::btnSaveClick() {
+  std::optional<TWaitCursor> wait(std::in_place);
+  QCoreApplication::processEvents();
+  if (SelectedIndex() < 0 || !platform::FileExists(FCurrentFile)) return;
+
+  TSaveRequest request;
+  request.Path = FCurrentFile;
+  request.NamingPattern = NamingFormat;
+  request.Rename = panSave->cbRenameFile->isChecked();
+  request.KeepPictures = panSave->cbKeepPictures->isChecked();
+  const TJournal journal = TJournal::ForUser();
+  request.Journal = &journal;
+  request.Fields = panTags->V2Fields();
+  const TSaveResult result = SaveTrack(request, FCurrentTrack);
+  FCurrentFile = result.Path;
+  // The boxes are modal; the pointer is the normal one while they are up.
+  wait.reset();
+  if (!result.RenameError.empty()) FPrompts.ShowError(this, ToQString(RenameErrorMessage(result)));
+  if (!result.Saved) {
+    FPrompts.ShowError(this, ToQString(SaveErrorMessage(result)));
+    return;
+  }
+  btnSkipClick();
+}
+
+void TfrmMain::lbNewFileNameClick() {
+  TfrmFileNamer dialog(this);
+  dialog.edNaming->setText(ToQString(NamingFormat));
+  if (dialog.exec() != QDialog::Accepted) return;
+  NamingFormat = ToStdString(dialog.edNaming->text());
+  StoreNamingFormat(NamingFormat);
+  // Shows the computed name even when the file has gone; the next edit says so.
+  ShowTargetName();
+}
+
+// The mover opens with the settings of its last run; the confirmation is always left to tick.
+void TfrmMain::Save1Click() {
+  menuitemSortClick();
+  TfrmFileMover dialog(FPrompts, this);
+  dialog.FLines = ListModel().Lines();
+  const TMoverSettings stored = StoredMoverSettings();
+  dialog.SetMoveLayout(stored.Layout);
+  dialog.edMinFilesInFolder->setValue(stored.MinFilesInFolder);
+  if (!stored.Root.isEmpty() && platform::FolderExists(PathFromQString(stored.Root)))
+    dialog.edRootPath->setText(stored.Root);
+  if (dialog.exec() != QDialog::Accepted) return;
+  StoreMoverSettings(
+      {dialog.MoveLayout(), dialog.edMinFilesInFolder->value(), dialog.edRootPath->text()});
+  ShowStartState();
+  (void)RemoveListFile(kListFileName);
 }
 
 }  // namespace sorrelwright

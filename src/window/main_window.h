@@ -1,8 +1,8 @@
 // TfrmMain: the main window. It starts small with the Start button and two progress lines,
 // searches in the background while its timer shows the progress, and then shows the file list
-// above the tag editing panel. The behaviour is split by concern over main_window.cpp (states,
-// search, keys), main_list.cpp (list commands), main_panel.cpp (the editing panel),
-// main_panel_build.cpp (the panel's controls) and main_save.cpp (saving, naming dialog, mover).
+// above the editing panel: the tag panel (TTagPanel) and, under it, the save controls. It owns
+// the track the panel shows, runs the list commands and saves, and opens the naming dialog and
+// the mover.
 #pragma once
 
 #include <QWidget>
@@ -14,25 +14,24 @@
 #include "library/file_finder.h"
 #include "library/list_order.h"
 #include "library/naming.h"
+#include "library/track.h"
+#include "window/file_list_view.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListView;
 class QMimeData;
 class QMenu;
 class QPushButton;
 class QTimer;
-class QToolButton;
 
 namespace sorrelwright {
 
 class TFileListModel;
 class TPrompts;
+class TSaveBar;
+class TTagPanel;
+class TUndoCommands;
 
 class TfrmMain : public QWidget {
   Q_OBJECT
@@ -42,8 +41,6 @@ class TfrmMain : public QWidget {
   static constexpr int kWidth = 795;
   static constexpr int kPanelHeight = 249;
   static constexpr int kListHeight = 550;
-  static constexpr const char* kDefaultMessage = "Build this up to be as correct possible";
-  static constexpr const char* kFixedMessage = "This file has been fixed up before";
   static constexpr const char* kFileMoved = "FILE HAS MOVED";
   // The title ("Sorrelwright", or "Sorrelwright Busy" during a search), 47 spaces and the
   // project's address.
@@ -56,11 +53,13 @@ class TfrmMain : public QWidget {
   std::string NamingFormat;
 
   const std::string& CurrentFile() const { return FCurrentFile; }
+  // The track the panel shows, read in the chosen code page.
+  const TMP3File& CurrentTrack() const { return FCurrentTrack; }
   TFileFinder* Finder() const { return FFinder.get(); }
-  TFileListModel& ListModel() const { return *FListModel; }
+  TFileListModel& ListModel() const { return lbFiles->Model(); }
   // The selected entry of the list, -1 for none.
-  int SelectedIndex() const;
-  void SelectIndex(int index);
+  int SelectedIndex() const { return lbFiles->SelectedIndex(); }
+  void SelectIndex(int index) { lbFiles->SelectIndex(index); }
 
   // Starts a search of this folder at once, without questions, as Start does after the folder
   // chooser: from the command line and for a folder dropped on the window. Refused (false) while
@@ -86,26 +85,10 @@ class TfrmMain : public QWidget {
   void Keeponlyfilesthathasversion1ID3information1Click();
   void btnSkipClick();
 
-  // The editing panel.
+  // Showing the selected entry in the panel.
   void lbFilesClick();
-  void cbInfo_v1Click();
-  void cbInfo_fileClick();
   // The code page choice: reads the list and the panel again in the chosen code page.
   void cbCodePageChange();
-  void edArtist_v2Change();
-  void menuItemID3v1Click(QAction* item);
-  void btn_v1_ArtistClick();
-  void btn_v1_TitleClick();
-  void btn_v1_AlbumClick();
-  void btn_v1_TrackClick();
-  void btn_v1_YearClick();
-  void btn_v1_GenreClick();
-  void btn_file_ArtistClick();
-  void btn_file_TitleClick();
-  void btn_file_AlbumClick();
-  void btn_file_TrackClick();
-  void btnCopyAllFromV1Click();
-  void btnCopyAllFromFileClick();
 
   // Saving, the naming dialog and the mover.
   void btnSaveClick();
@@ -113,10 +96,8 @@ class TfrmMain : public QWidget {
   void lbNewFileNameMouseLeave();
   void lbNewFileNameClick();
   void Save1Click();
-  void UndoLastSave1Click();
-  void UndoLastMove1Click();
 
-  // Naming.
+  // Naming: the target path from the panel's ID3v2 fields.
   std::string BuildTargetName(std::string_view pattern, const std::string& currentPath) const;
   void UpdateNewFileName();
 
@@ -128,21 +109,11 @@ class TfrmMain : public QWidget {
 
  private:
   void BuildWindowControls();
+  void BuildList();
+  void BuildPanel();
   void BuildListMenu();
   void BuildUndoControls();
-  void ShowSaveDrops();
-  void UndoLatest(std::string_view kind);
-  void BuildPanel();
-  QGroupBox* BuildGroupV1();
-  QGroupBox* BuildGroupV2();
-  QGroupBox* BuildGroupFile();
-  void BuildPanelFooter();
-  void BuildValueMenu();
-  void BuildCodePageChoice();  // main_code_page.cpp
-  void ShowCodePageHint();
-  void ConnectPanel();
   void ArrangePanel();
-  bool NewFileNameEvent(QEvent* event);
   bool IsListButtonPress(QObject* watched, QEvent* event) const;
 
   void SetAppTitle(const QString& title);
@@ -152,16 +123,12 @@ class TfrmMain : public QWidget {
   void QuickLoad();
   void RunFilter(TListFilter filter);
   void FillPanel();
-  void RebuildValueMenu(QAction* parent, const std::vector<std::string>& values);
-  void SetTextRed(QLineEdit* edit, bool red);
-  void SetListLines(std::vector<std::string> lines);
+  void ShowTargetName();
 
   TPrompts& FPrompts;
   std::string FCurrentFile;
+  TMP3File FCurrentTrack;
   std::unique_ptr<TFileFinder> FFinder;
-  TFileListModel* FListModel = nullptr;
-  // Set while the window changes the selection itself, which is not a user's click.
-  bool FSelectingInCode = false;
 
  public:
   // Controls of the window; each carries its name as object name.
@@ -169,10 +136,9 @@ class TfrmMain : public QWidget {
   QLabel* lbProgress_Files = nullptr;
   QLabel* lbProgress_LastPath = nullptr;
   QLabel* lbCurrentFile = nullptr;
-  QListView* lbFiles = nullptr;
+  TFileListView* lbFiles = nullptr;
   QFrame* panInfo = nullptr;
   QTimer* mainTimer = nullptr;
-  QMenu* popMenu = nullptr;
   QMenu* popMenuFileList = nullptr;
 
   // popMenuFileList's items.
@@ -181,61 +147,11 @@ class TfrmMain : public QWidget {
   QAction* menuitemSort = nullptr;
   QAction* Save1 = nullptr;
 
-  // popMenu's parent items.
-  QAction* menuItemID3v1 = nullptr;
-  QAction* menuItemID3v2 = nullptr;
-  QAction* menuItemFromFile = nullptr;
-
-  // The editing panel.
-  QGroupBox* gpID1 = nullptr;
-  QGroupBox* gpID2 = nullptr;
-  QGroupBox* gpIDFile = nullptr;
-  QLineEdit* edArtist_v1 = nullptr;
-  QLineEdit* edTitle_v1 = nullptr;
-  QLineEdit* edAlbum_v1 = nullptr;
-  QLineEdit* edTrack_v1 = nullptr;
-  QLineEdit* edYear_v1 = nullptr;
-  QComboBox* cbGenre_v1 = nullptr;
-  QPushButton* btnCopyAllFromV1 = nullptr;
-  QToolButton* btn_v1_Artist = nullptr;
-  QToolButton* btn_v1_Title = nullptr;
-  QToolButton* btn_v1_Album = nullptr;
-  QToolButton* btn_v1_Track = nullptr;
-  QToolButton* btn_v1_Year = nullptr;
-  QToolButton* btn_v1_Genre = nullptr;
-  QLineEdit* edArtist_v2 = nullptr;
-  QLineEdit* edTitle_v2 = nullptr;
-  QLineEdit* edAlbum_v2 = nullptr;
-  QLineEdit* edTrack_v2 = nullptr;
-  QLineEdit* edYear_v2 = nullptr;
-  QComboBox* cbGenre_v2 = nullptr;
-  QLabel* lbMessage = nullptr;
-  QComboBox* cbCodePage = nullptr;
-  QLabel* lbCodePageHint = nullptr;
-  QLineEdit* edArtist_file = nullptr;
-  QLineEdit* edTitle_file = nullptr;
-  QLineEdit* edAlbum_file = nullptr;
-  QLineEdit* edTrack_file = nullptr;
-  QLineEdit* edYear_File = nullptr;
-  QComboBox* cbGenre_file = nullptr;
-  QPushButton* btnCopyAllFromFile = nullptr;
-  QToolButton* btn_file_Artist = nullptr;
-  QToolButton* btn_file_Title = nullptr;
-  QToolButton* btn_file_Album = nullptr;
-  QToolButton* btn_file_Track = nullptr;
-  QCheckBox* cbInfo_v1 = nullptr;
-  QCheckBox* cbInfo_v2 = nullptr;
-  QCheckBox* cbInfo_file = nullptr;
-  QFrame* Bevel1 = nullptr;
-  QCheckBox* cbRenameFile = nullptr;
-  QCheckBox* cbKeepPictures = nullptr;
-  QLabel* lbSaveDrops = nullptr;
-  QAction* UndoLastSave1 = nullptr;
-  QAction* UndoLastMove1 = nullptr;
-  QPushButton* btnUndo = nullptr;
-  QLabel* lbNewFileName = nullptr;
-  QPushButton* btnSave = nullptr;
-  QPushButton* btnSkip = nullptr;
+  // The editing panel: the three tag groups, and the save controls under them.
+  TTagPanel* panTags = nullptr;
+  TSaveBar* panSave = nullptr;
+  // The undo commands and the Undo button of the start state.
+  TUndoCommands* Undo = nullptr;
 };
 
 }  // namespace sorrelwright

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include "library/move_layout.h"
 #include "library/naming.h"
 #include "window/qt_text.h"
 
@@ -15,9 +16,6 @@ const QString kMoverMinimum = QStringLiteral("mover/minimum");
 const QString kMoverRoot = QStringLiteral("mover/root");
 const QString kSearchFolder = QStringLiteral("search/folder");
 const QString kKeepPictures = QStringLiteral("save/keepPictures");
-// The layouts by name, so that the file reads plainly.
-const QString kGenreLayout = QStringLiteral("genre-artist-album");
-const QString kArtistLayout = QStringLiteral("artist-album");
 
 }  // namespace
 
@@ -34,7 +32,9 @@ void StoreNamingFormat(const std::string& pattern) {
 TMoverSettings StoredMoverSettings() {
   const QSettings settings;
   TMoverSettings mover;
-  if (settings.value(kMoverLayout).toString() == kGenreLayout) mover.MoveType = 0;
+  // The layouts are stored by name, so that the file reads plainly.
+  if (const auto layout = MoveLayoutOfKey(ToStdString(settings.value(kMoverLayout).toString())))
+    mover.Layout = *layout;
   bool isNumber = false;
   const int minimum = settings.value(kMoverMinimum).toInt(&isNumber);
   if (isNumber) mover.MinFilesInFolder = minimum;
@@ -44,7 +44,7 @@ TMoverSettings StoredMoverSettings() {
 
 void StoreMoverSettings(const TMoverSettings& mover) {
   QSettings settings;
-  settings.setValue(kMoverLayout, mover.MoveType == 0 ? kGenreLayout : kArtistLayout);
+  settings.setValue(kMoverLayout, ToQString(MoveLayoutName(mover.Layout).Key));
   settings.setValue(kMoverMinimum, mover.MinFilesInFolder);
   settings.setValue(kMoverRoot, mover.Root);
 }

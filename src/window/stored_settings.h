@@ -6,10 +6,12 @@
 #include <QString>
 #include <string>
 
+#include "library/mover.h"
+
 namespace sorrelwright {
 
 struct TMoverSettings {
-  int MoveType = 1;  // the mover's radio item: 0 genre/artist/album, 1 artist/album
+  TMoveLayout Layout = TMoveSettings().Layout;
   int MinFilesInFolder = 3;
   QString Root;  // empty: none chosen yet
 };

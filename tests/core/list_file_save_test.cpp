@@ -57,5 +57,18 @@ TEST(ListFile, KilledAtAnyStepLeavesTheOldOrTheNewList) {
   }
 }
 
+// After a move the list goes; the files beside it stay, and a list already gone is an error
+// the caller may ignore.
+TEST(ListFile, RemovingTheListTakesOnlyTheList) {
+  TTempFolder folder;
+  ASSERT_FALSE(SaveListFile(folder / kListFileName, {"line"}));
+  WriteFileBytes(folder / "LIST.LIST.tmp", "another program's");
+  EXPECT_FALSE(RemoveListFile(folder / kListFileName));
+  EXPECT_FALSE(std::filesystem::exists(folder / kListFileName));
+  EXPECT_EQ(ReadFileBytes(folder / "LIST.LIST.tmp"), "another program's");
+  EXPECT_TRUE(RemoveListFile(folder / kListFileName));
+  EXPECT_EQ(test::EntriesIn(folder.Path()).size(), 1u);
+}
+
 }  // namespace
 }  // namespace sorrelwright

@@ -24,9 +24,9 @@ const QString kTitleAs1252 = QStringLiteral("\u00CF\u00F0\u00E8\u00E2\u00E5\u00F
 // Moves the choice down to Windows-1251 (the list: Windows-1252, Windows-1250, Windows-1251)
 // with the keyboard.
 void ChooseWindows1251(TfrmMain& w) {
-  w.cbCodePage->setFocus();
-  QTest::keyClick(w.cbCodePage, Qt::Key_Down);
-  QTest::keyClick(w.cbCodePage, Qt::Key_Down);
+  w.panSave->cbCodePage->setFocus();
+  QTest::keyClick(w.panSave->cbCodePage, Qt::Key_Down);
+  QTest::keyClick(w.panSave->cbCodePage, Qt::Key_Down);
 }
 
 }  // namespace
@@ -49,9 +49,9 @@ class CodePageChoiceTest : public QObject {
     const TTrailerFields v1 = TrailerOf(kArtist1251, kTitle1251);
     H->ShowFiles({H->Add("a.mp3", nullptr, &v1)});
     TfrmMain& w = *H->Window;
-    QCOMPARE(w.cbCodePage->currentText(), QStringLiteral("Windows-1252"));
-    QCOMPARE(w.edTitle_v1->text(), kTitleAs1252);
-    QCOMPARE(w.lbCodePageHint->text(), QStringLiteral("Text may be Windows-1251"));
+    QCOMPARE(w.panSave->cbCodePage->currentText(), QStringLiteral("Windows-1252"));
+    QCOMPARE(w.panTags->edTitle_v1->text(), kTitleAs1252);
+    QCOMPARE(w.panSave->lbCodePageHint->text(), QStringLiteral("Text may be Windows-1251"));
   }
 
   void choosingReadsThePanelAndTheListAgainAndIsKept() {
@@ -61,21 +61,20 @@ class CodePageChoiceTest : public QObject {
     H->ShowFiles({path, H->Add("b.mp3", nullptr, &plain)});
     TfrmMain& w = *H->Window;
     ChooseWindows1251(w);
-    QCOMPARE(w.cbCodePage->currentText(), QStringLiteral("Windows-1251"));
+    QCOMPARE(w.panSave->cbCodePage->currentText(), QStringLiteral("Windows-1251"));
     QCOMPARE(w.SelectedIndex(), 0);
-    QCOMPARE(w.edTitle_v1->text(), kTitle);
-    QCOMPARE(w.edArtist_v1->text(), kArtist);
-    QCOMPARE(w.lbCodePageHint->text(), QString());
+    QCOMPARE(w.panTags->edTitle_v1->text(), kTitle);
+    QCOMPARE(w.panTags->edArtist_v1->text(), kArtist);
+    QCOMPARE(w.panSave->lbCodePageHint->text(), QString());
     const TListItem item = DecodeListLine(H->Lines()[0]);
     QCOMPARE(QString::fromStdString(item.Title), kTitle);
     QCOMPARE(DecodeListLine(H->Lines()[1]).Title, std::string("Text"));
 
     // A new window, with the same settings, starts with the choice.
     H->Window.reset();
-    CurrentTrack.CodePage = TCodePage();
     H->Window = std::make_unique<TfrmMain>(H->Prompts);
-    QCOMPARE(H->Window->cbCodePage->currentText(), QStringLiteral("Windows-1251"));
-    QCOMPARE(std::string(CurrentTrack.CodePage.Name()), std::string("Windows-1251"));
+    QCOMPARE(H->Window->panSave->cbCodePage->currentText(), QStringLiteral("Windows-1251"));
+    QCOMPARE(std::string(H->Window->CurrentTrack().CodePage.Name()), std::string("Windows-1251"));
   }
 
   void aSaveWritesWhatThePanelShows() {
@@ -83,9 +82,9 @@ class CodePageChoiceTest : public QObject {
     H->ShowFiles({H->Add("a.mp3", nullptr, &v1)});
     TfrmMain& w = *H->Window;
     ChooseWindows1251(w);
-    QTest::mouseClick(w.btnCopyAllFromV1, Qt::LeftButton);
-    QCOMPARE(w.edTitle_v2->text(), kTitle);
-    QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    QTest::mouseClick(w.panTags->btnCopyAllFromV1, Qt::LeftButton);
+    QCOMPARE(w.panTags->edTitle_v2->text(), kTitle);
+    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
     const std::string saved =
         H->Files.Path() + "\xD0\x9C\xD0\xB8\xD1\x80 - 00 - " + kTitle.toStdString() + ".mp3";
     QVERIFY(std::filesystem::exists(saved));

@@ -127,7 +127,7 @@ class DesktopTest : public QObject {
       namerCentre = namer->frameGeometry().center();
       QTest::mouseClick(namer->BitBtn1, Qt::LeftButton);
     });
-    QTest::mouseClick(w.lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(w.panSave->lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
     WhenModal<TfrmFileMover>([&moverCentre](TfrmFileMover* mover) {
       moverCentre = mover->frameGeometry().center();
       QTest::keyClick(mover, Qt::Key_Escape);
@@ -149,7 +149,7 @@ class DesktopTest : public QObject {
       QTest::keyClicks(namer->edNaming, "%3 %0");
       QTest::mouseClick(namer->BitBtn2, Qt::LeftButton);
     });
-    QTest::mouseClick(w.lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(w.panSave->lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(w.NamingFormat, std::string("%3 %0"));
     TfrmMain next(H->Prompts);
     QCOMPARE(next.NamingFormat, std::string("%3 %0"));

@@ -44,7 +44,7 @@ class DialogsTest : public QObject {
     w.lbNewFileNameClick();
     QCOMPARE(opened, QStringLiteral("%1 - %3 - %0"));
     QCOMPARE(w.NamingFormat, std::string("%3 %0"));
-    QCOMPARE(w.lbNewFileName->text(), QStringLiteral("07 Low Tide.mp3"));
+    QCOMPARE(w.panSave->lbNewFileName->text(), QStringLiteral("07 Low Tide.mp3"));
   }
 
   void namingDialogCancelChangesNothing() {
@@ -57,7 +57,7 @@ class DialogsTest : public QObject {
     });
     w.lbNewFileNameClick();
     QCOMPARE(w.NamingFormat, std::string("%1 - %3 - %0"));
-    QCOMPARE(w.lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
+    QCOMPARE(w.panSave->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
   }
 
   // After OK the label shows the computed name even for a file that has gone.
@@ -67,24 +67,25 @@ class DialogsTest : public QObject {
     QVERIFY(std::remove(path.c_str()) == 0);
     WhenModal([](QWidget* dialog) { qobject_cast<TfrmFileNamer*>(dialog)->BitBtn2->click(); });
     H->Window->lbNewFileNameClick();
-    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
-    H->Window->edTitle_v2->setText("Other");
-    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("FILE HAS MOVED"));
+    QCOMPARE(H->Window->panSave->lbNewFileName->text(),
+             QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
+    H->Window->panTags->edTitle_v2->setText("Other");
+    QCOMPARE(H->Window->panSave->lbNewFileName->text(), QStringLiteral("FILE HAS MOVED"));
   }
 
   void newFileNameLooksLikeALink() {
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
     TfrmMain& w = *H->Window;
-    const QColor plain = w.lbNewFileName->palette().color(QPalette::WindowText);
+    const QColor plain = w.panSave->lbNewFileName->palette().color(QPalette::WindowText);
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(w.lbNewFileName, &enter);
-    QVERIFY(w.lbNewFileName->font().underline());
-    QCOMPARE(w.lbNewFileName->palette().color(QPalette::WindowText),
+    QApplication::sendEvent(w.panSave->lbNewFileName, &enter);
+    QVERIFY(w.panSave->lbNewFileName->font().underline());
+    QCOMPARE(w.panSave->lbNewFileName->palette().color(QPalette::WindowText),
              w.palette().color(QPalette::Link));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w.lbNewFileName, &leave);
-    QVERIFY(!w.lbNewFileName->font().underline());
-    QCOMPARE(w.lbNewFileName->palette().color(QPalette::WindowText), plain);
+    QApplication::sendEvent(w.panSave->lbNewFileName, &leave);
+    QVERIFY(!w.panSave->lbNewFileName->font().underline());
+    QCOMPARE(w.panSave->lbNewFileName->palette().color(QPalette::WindowText), plain);
   }
 
   void clickOnTheNewFileNameOpensTheDialog() {
@@ -97,7 +98,7 @@ class DialogsTest : public QObject {
       opened = qobject_cast<TfrmFileNamer*>(dialog) != nullptr;
       qobject_cast<QDialog*>(dialog)->reject();
     });
-    QTest::mouseClick(w.lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(w.panSave->lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(opened);
   }
 

@@ -116,7 +116,7 @@ class ListCommandsTest : public QObject {
     H->ShowLines({beta, alpha10, upper, alpha100, alpha2, spaced});
     TfrmMain& w = *H->Window;
     const std::string shown = w.CurrentFile();
-    const QString artist = w.edArtist_v2->text();
+    const QString artist = w.panTags->edArtist_v2->text();
     const std::string listBytes = ReadFileBytes(H->Work / "LIST.LIST");
 
     w.menuitemSortClick();
@@ -124,7 +124,7 @@ class ListCommandsTest : public QObject {
     QCOMPARE(H->Lines(), expected);
     QCOMPARE(w.SelectedIndex(), -1);
     QCOMPARE(w.CurrentFile(), shown);
-    QCOMPARE(w.edArtist_v2->text(), artist);
+    QCOMPARE(w.panTags->edArtist_v2->text(), artist);
     QVERIFY(!w.panInfo->isHidden());
     QCOMPARE(ReadFileBytes(H->Work / "LIST.LIST"), listBytes);
   }
@@ -206,8 +206,8 @@ class ListCommandsTest : public QObject {
     QTest::keyClick(w.lbFiles, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(w.ListModel().Count(), 1);
     // Elsewhere Delete is the edit box's own.
-    w.edArtist_v2->setFocus();
-    QTest::keyClick(w.edArtist_v2, Qt::Key_Delete);
+    w.panTags->edArtist_v2->setFocus();
+    QTest::keyClick(w.panTags->edArtist_v2, Qt::Key_Delete);
     QCOMPARE(w.ListModel().Count(), 1);
   }
 

@@ -49,9 +49,9 @@ class MainOrganiserTest : public QObject {
     const std::string second = FHarness->Add("b.mp3", Song("Ash", "Embers"));
     FHarness->ShowFiles({first, second});
     QCOMPARE(window.CurrentFile(), first);
-    window.edTrack_v2->setText("300");
-    window.edAlbum_v2->setText("  Shoreline ");
-    window.btnSave->click();
+    window.panTags->edTrack_v2->setText("300");
+    window.panTags->edAlbum_v2->setText("  Shoreline ");
+    window.panSave->btnSave->click();
 
     const std::string renamed = FHarness->Files / "Kestrel - 300 - Low Tide.mp3";
     QVERIFY(platform::FileExists(renamed));
@@ -65,8 +65,8 @@ class MainOrganiserTest : public QObject {
     QCOMPARE(window.CurrentFile(), second);
     QVERIFY(FHarness->Prompts.Asked.size() == 1);  // the quick-load question only
 
-    window.cbRenameFile->setChecked(false);
-    window.btnSave->click();  // the last entry
+    window.panSave->cbRenameFile->setChecked(false);
+    window.panSave->btnSave->click();  // the last entry
     QVERIFY(platform::FileExists(second));
     QVERIFY(FHarness->Lines().empty());
     QVERIFY(window.btnStart->isEnabled());
@@ -78,7 +78,7 @@ class MainOrganiserTest : public QObject {
     const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
     FHarness->ShowFiles({file});
     platform::FailCallsOnPaths(platform::TOperation::Rename, file, EACCES);  // the file's rename
-    window.btnSave->click();
+    window.panSave->btnSave->click();
     platform::ClearFaults();
     const QStringList errors = FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error);
     QCOMPARE(errors.size(), 1);
@@ -97,9 +97,9 @@ class MainOrganiserTest : public QObject {
     TfrmMain& window = *FHarness->Window;
     const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
     FHarness->ShowFiles({file});
-    window.cbRenameFile->setChecked(false);
+    window.panSave->cbRenameFile->setChecked(false);
     platform::FailNthCall(platform::TOperation::Rename, 1, EIO);  // the rewrite's replace
-    window.btnSave->click();
+    window.panSave->btnSave->click();
     platform::ClearFaults();
     const QStringList errors = FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error);
     QCOMPARE(errors.size(), 1);
@@ -130,7 +130,7 @@ class MainOrganiserTest : public QObject {
     });
     window.lbNewFileNameClick();
     QCOMPARE(window.NamingFormat, std::string("%3 %0"));
-    QCOMPARE(window.lbNewFileName->text(), QString("07 Low Tide.mp3"));
+    QCOMPARE(window.panSave->lbNewFileName->text(), QString("07 Low Tide.mp3"));
 
     WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
       namer->edNaming->setText("%0");
@@ -138,20 +138,20 @@ class MainOrganiserTest : public QObject {
     });
     window.lbNewFileNameClick();
     QCOMPARE(window.NamingFormat, std::string("%3 %0"));
-    QCOMPARE(window.lbNewFileName->text(), QString("07 Low Tide.mp3"));
+    QCOMPARE(window.panSave->lbNewFileName->text(), QString("07 Low Tide.mp3"));
   }
 
   void labelLooksLikeALinkUnderTheMouse() {
     TfrmMain& window = *FHarness->Window;
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(window.lbNewFileName, &enter);
-    QVERIFY(window.lbNewFileName->font().underline());
-    QCOMPARE(window.lbNewFileName->palette().color(QPalette::WindowText),
-             window.lbNewFileName->palette().color(QPalette::Link));
+    QApplication::sendEvent(window.panSave->lbNewFileName, &enter);
+    QVERIFY(window.panSave->lbNewFileName->font().underline());
+    QCOMPARE(window.panSave->lbNewFileName->palette().color(QPalette::WindowText),
+             window.panSave->lbNewFileName->palette().color(QPalette::Link));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(window.lbNewFileName, &leave);
-    QVERIFY(!window.lbNewFileName->font().underline());
-    QCOMPARE(window.lbNewFileName->palette().color(QPalette::WindowText),
+    QApplication::sendEvent(window.panSave->lbNewFileName, &leave);
+    QVERIFY(!window.panSave->lbNewFileName->font().underline());
+    QCOMPARE(window.panSave->lbNewFileName->palette().color(QPalette::WindowText),
              window.panInfo->palette().color(QPalette::WindowText));
   }
 

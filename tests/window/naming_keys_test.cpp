@@ -28,19 +28,22 @@ class NamingKeysTest : public QObject {
 
   void newNameShownOnSelection() {
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
-    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
+    QCOMPARE(H->Window->panSave->lbNewFileName->text(),
+             QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
   }
 
   void newNameIsNumberedWhileTaken() {
     WriteFileBytes(H->Files / "Kestrel - 07 - Low Tide.mp3", "other");
     WriteFileBytes(H->Files / "Kestrel - 07 - Low Tide (1).mp3", "other");
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
-    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide (2).mp3"));
+    QCOMPARE(H->Window->panSave->lbNewFileName->text(),
+             QStringLiteral("Kestrel - 07 - Low Tide (2).mp3"));
   }
 
   void fittingNameStaysAsItIs() {
     H->ShowFiles({H->Add("Kestrel - 07 - Low Tide.mp3", kKestrel)});
-    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
+    QCOMPARE(H->Window->panSave->lbNewFileName->text(),
+             QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
   }
 
   void everyEditRefreshesTheName_data() {
@@ -69,15 +72,15 @@ class NamingKeysTest : public QObject {
     QFETCH(QString, name);
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
     H->Window->findChild<QLineEdit*>(box)->setText(text);
-    QCOMPARE(H->Window->lbNewFileName->text(), name);
+    QCOMPARE(H->Window->panSave->lbNewFileName->text(), name);
   }
 
   void patternChangeTakesEffectAtTheNextEdit() {
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
     TfrmMain& w = *H->Window;
     w.NamingFormat = "%3 %0 [%2]";
-    w.cbGenre_v2->setEditText("Jazz");
-    QCOMPARE(w.lbNewFileName->text(), QStringLiteral("07 Low Tide [Shoreline].mp3"));
+    w.panTags->cbGenre_v2->setEditText("Jazz");
+    QCOMPARE(w.panSave->lbNewFileName->text(), QStringLiteral("07 Low Tide [Shoreline].mp3"));
     QCOMPARE(w.BuildTargetName(w.NamingFormat, w.CurrentFile()),
              H->Files / "07 Low Tide [Shoreline].mp3");
   }
@@ -86,8 +89,8 @@ class NamingKeysTest : public QObject {
     const std::string path = H->Add("track07.mp3", kKestrel);
     H->ShowFiles({path});
     QVERIFY(std::remove(path.c_str()) == 0);
-    H->Window->edYear_v2->setText("2001");
-    QCOMPARE(H->Window->lbNewFileName->text(), QStringLiteral("FILE HAS MOVED"));
+    H->Window->panTags->edYear_v2->setText("2001");
+    QCOMPARE(H->Window->panSave->lbNewFileName->text(), QStringLiteral("FILE HAS MOVED"));
   }
 
   void altKeysCopyAllFields_data() {
@@ -111,10 +114,10 @@ class NamingKeysTest : public QObject {
     TfrmMain& w = *H->Window;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.edAlbum_v2->setFocus();
-    QTest::keyClick(w.edAlbum_v2, Qt::Key(key), Qt::AltModifier);
-    QCOMPARE(w.edArtist_v2->text(), artist);
-    QCOMPARE(w.edYear_v2->text(), year);
+    w.panTags->edAlbum_v2->setFocus();
+    QTest::keyClick(w.panTags->edAlbum_v2, Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(w.panTags->edArtist_v2->text(), artist);
+    QCOMPARE(w.panTags->edYear_v2->text(), year);
   }
 
   void altKeysNeedAShownFile() {
@@ -127,7 +130,7 @@ class NamingKeysTest : public QObject {
     QVERIFY(std::remove(path.c_str()) == 0);
     w.lbFiles->setFocus();
     QTest::keyClick(w.lbFiles, Qt::Key_Comma, Qt::AltModifier);
-    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
+    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
     // Without Alt nothing is copied either.
     QVERIFY(!w.FormKeyDown(Qt::Key_Comma, Qt::ControlModifier));
   }
@@ -136,10 +139,10 @@ class NamingKeysTest : public QObject {
     const TTagFields v2{.Artist = "Kestrel", .Title = "Low Tide"};
     H->ShowFiles({H->Add("Wader - Mudflat.mp3", v2)});
     TfrmMain& w = *H->Window;
-    QVERIFY(!w.gpID1->isEnabled());
+    QVERIFY(!w.panTags->gpID1->isEnabled());
     QVERIFY(w.FormKeyDown(Qt::Key_Period, Qt::AltModifier | Qt::ShiftModifier));
-    QCOMPARE(w.edArtist_v2->text(), QString());
-    QVERIFY(!w.btnSave->isEnabled());
+    QCOMPARE(w.panTags->edArtist_v2->text(), QString());
+    QVERIFY(!w.panSave->btnSave->isEnabled());
   }
 
  private:

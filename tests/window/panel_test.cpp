@@ -55,35 +55,36 @@ class PanelTest : public QObject {
     H->ShowFiles({path});
     TfrmMain& w = *H->Window;
     QCOMPARE(w.CurrentFile(), path);
-    QVERIFY(w.cbInfo_v1->isChecked());
-    QVERIFY(w.gpID1->isEnabled());
-    QCOMPARE(w.edArtist_v1->text(), QStringLiteral("Heron"));
-    QCOMPARE(w.edTitle_v1->text(), QStringLiteral("Ebb"));
-    QCOMPARE(w.edAlbum_v1->text(), QStringLiteral("Estuary"));
-    QCOMPARE(w.edTrack_v1->text(), QStringLiteral("3"));
-    QCOMPARE(w.edYear_v1->text(), QStringLiteral("2001"));
-    QCOMPARE(w.cbGenre_v1->currentText(), QStringLiteral("Rock"));
+    QVERIFY(w.panTags->cbInfo_v1->isChecked());
+    QVERIFY(w.panTags->gpID1->isEnabled());
+    QCOMPARE(w.panTags->edArtist_v1->text(), QStringLiteral("Heron"));
+    QCOMPARE(w.panTags->edTitle_v1->text(), QStringLiteral("Ebb"));
+    QCOMPARE(w.panTags->edAlbum_v1->text(), QStringLiteral("Estuary"));
+    QCOMPARE(w.panTags->edTrack_v1->text(), QStringLiteral("3"));
+    QCOMPARE(w.panTags->edYear_v1->text(), QStringLiteral("2001"));
+    QCOMPARE(w.panTags->cbGenre_v1->currentText(), QStringLiteral("Rock"));
 
-    QVERIFY(w.cbInfo_v2->isChecked());
-    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
-    QCOMPARE(w.edTitle_v2->text(), QStringLiteral("Low Tide"));
-    QCOMPARE(w.edAlbum_v2->text(), QStringLiteral("Shoreline"));
-    QCOMPARE(w.edTrack_v2->text(), QStringLiteral("7"));
-    QCOMPARE(w.edYear_v2->text(), QStringLiteral("1999"));
-    QCOMPARE(w.cbGenre_v2->currentText(), QStringLiteral("Pop"));
+    QVERIFY(w.panTags->cbInfo_v2->isChecked());
+    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
+    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("Low Tide"));
+    QCOMPARE(w.panTags->edAlbum_v2->text(), QStringLiteral("Shoreline"));
+    QCOMPARE(w.panTags->edTrack_v2->text(), QStringLiteral("7"));
+    QCOMPARE(w.panTags->edYear_v2->text(), QStringLiteral("1999"));
+    QCOMPARE(w.panTags->cbGenre_v2->currentText(), QStringLiteral("Pop"));
 
-    QVERIFY(w.cbInfo_file->isChecked());
-    QVERIFY(w.gpIDFile->isEnabled());
-    QCOMPARE(w.edArtist_file->text(), QStringLiteral("Wader"));
-    QCOMPARE(w.edTitle_file->text(), QStringLiteral("Mudflat"));
-    QCOMPARE(w.edAlbum_file->text(), QString());
-    QCOMPARE(w.edTrack_file->text(), QStringLiteral("5"));
-    QCOMPARE(w.edYear_File->text(), QString());
-    QCOMPARE(w.cbGenre_file->currentText(), QString());
+    QVERIFY(w.panTags->cbInfo_file->isChecked());
+    QVERIFY(w.panTags->gpIDFile->isEnabled());
+    QCOMPARE(w.panTags->edArtist_file->text(), QStringLiteral("Wader"));
+    QCOMPARE(w.panTags->edTitle_file->text(), QStringLiteral("Mudflat"));
+    QCOMPARE(w.panTags->edAlbum_file->text(), QString());
+    QCOMPARE(w.panTags->edTrack_file->text(), QStringLiteral("5"));
+    QCOMPARE(w.panTags->edYear_File->text(), QString());
+    QCOMPARE(w.panTags->cbGenre_file->currentText(), QString());
 
-    QCOMPARE(w.lbMessage->text(), QStringLiteral("Build this up to be as correct possible"));
-    QVERIFY(!IsRed(w.edArtist_v2));
-    QVERIFY(w.btnSave->isEnabled());
+    QCOMPARE(w.panTags->lbMessage->text(),
+             QStringLiteral("Build this up to be as correct possible"));
+    QVERIFY(!IsRed(w.panTags->edArtist_v2));
+    QVERIFY(w.panSave->btnSave->isEnabled());
     QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("1 of 1"));
   }
 
@@ -93,22 +94,23 @@ class PanelTest : public QObject {
     const std::string bare = H->Add("bare.mp3", nullptr, nullptr);
     H->ShowFiles({full, bare});
     TfrmMain& w = *H->Window;
-    QCOMPARE(ValuesOf(w.menuItemID3v1), (QStringList{" Heron", "Ebb", "Estuary", "3", "2001"}));
-    QCOMPARE(ValuesOf(w.menuItemID3v2),
+    QCOMPARE(ValuesOf(w.panTags->menuItemID3v1),
+             (QStringList{" Heron", "Ebb", "Estuary", "3", "2001"}));
+    QCOMPARE(ValuesOf(w.panTags->menuItemID3v2),
              (QStringList{"Kestrel", "Low Tide", "Shoreline", "7", "1999"}));
-    QCOMPARE(ValuesOf(w.menuItemFromFile), (QStringList{"Wader", "Mudflat", "", "5", ""}));
+    QCOMPARE(ValuesOf(w.panTags->menuItemFromFile), (QStringList{"Wader", "Mudflat", "", "5", ""}));
 
     w.SelectIndex(1);
     w.lbFilesClick();
-    QCOMPARE(ValuesOf(w.menuItemID3v1), (QStringList{"", "", "", "0", ""}));
-    QCOMPARE(ValuesOf(w.menuItemID3v2), (QStringList{"", "", "", "0", ""}));
-    QCOMPARE(ValuesOf(w.menuItemFromFile), (QStringList{"bare", "", "", "0", ""}));
+    QCOMPARE(ValuesOf(w.panTags->menuItemID3v1), (QStringList{"", "", "", "0", ""}));
+    QCOMPARE(ValuesOf(w.panTags->menuItemID3v2), (QStringList{"", "", "", "0", ""}));
+    QCOMPARE(ValuesOf(w.panTags->menuItemFromFile), (QStringList{"bare", "", "", "0", ""}));
   }
 
   void valueItemShowsAnAmpersandAsItStands() {
     const TTagFields v2{.Artist = "R&B Trio", .Title = "T"};
     H->ShowFiles({H->Add("a.mp3", v2)});
-    QAction* item = H->Window->menuItemID3v2->menu()->actions().at(0);
+    QAction* item = H->Window->panTags->menuItemID3v2->menu()->actions().at(0);
     QCOMPARE(item->text(), QStringLiteral("R&&B Trio"));
     QCOMPARE(item->data().toString(), QStringLiteral("R&B Trio"));
   }
@@ -116,30 +118,31 @@ class PanelTest : public QObject {
   void fileWithoutTags() {
     H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
     TfrmMain& w = *H->Window;
-    QVERIFY(!w.cbInfo_v1->isChecked());
-    QVERIFY(!w.gpID1->isEnabled());
-    QCOMPARE(w.edArtist_v1->text(), QString());
-    QCOMPARE(w.edTrack_v1->text(), QStringLiteral("0"));
-    QCOMPARE(w.cbGenre_v1->currentText(), QString());
-    QVERIFY(!w.cbInfo_v2->isChecked());
-    QVERIFY(w.gpID2->isEnabled());
-    QVERIFY(IsRed(w.edArtist_v2));
-    QVERIFY(IsRed(w.edTitle_v2));
-    QVERIFY(!w.btnSave->isEnabled());
+    QVERIFY(!w.panTags->cbInfo_v1->isChecked());
+    QVERIFY(!w.panTags->gpID1->isEnabled());
+    QCOMPARE(w.panTags->edArtist_v1->text(), QString());
+    QCOMPARE(w.panTags->edTrack_v1->text(), QStringLiteral("0"));
+    QCOMPARE(w.panTags->cbGenre_v1->currentText(), QString());
+    QVERIFY(!w.panTags->cbInfo_v2->isChecked());
+    QVERIFY(w.panTags->gpID2->isEnabled());
+    QVERIFY(IsRed(w.panTags->edArtist_v2));
+    QVERIFY(IsRed(w.panTags->edTitle_v2));
+    QVERIFY(!w.panSave->btnSave->isEnabled());
   }
 
   void tickingTheV1BoxByHandEnablesItsGroup() {
     H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
     TfrmMain& w = *H->Window;
-    w.cbInfo_v1->click();
-    QVERIFY(w.gpID1->isEnabled());
-    w.cbInfo_v1->click();
-    QVERIFY(!w.gpID1->isEnabled());
-    w.cbInfo_file->click();  // the name gave information: the box is ticked, this unticks it
-    QVERIFY(!w.gpIDFile->isEnabled());
+    w.panTags->cbInfo_v1->click();
+    QVERIFY(w.panTags->gpID1->isEnabled());
+    w.panTags->cbInfo_v1->click();
+    QVERIFY(!w.panTags->gpID1->isEnabled());
+    w.panTags->cbInfo_file
+        ->click();  // the name gave information: the box is ticked, this unticks it
+    QVERIFY(!w.panTags->gpIDFile->isEnabled());
     // The ID3v2 box has no handler.
-    w.cbInfo_v2->click();
-    QVERIFY(w.gpID2->isEnabled());
+    w.panTags->cbInfo_v2->click();
+    QVERIFY(w.panTags->gpID2->isEnabled());
   }
 
   void entryWhoseFileIsGoneKeepsThePanel() {
@@ -152,7 +155,7 @@ class PanelTest : public QObject {
     w.lbFilesClick();
     QCOMPARE(w.CurrentFile(), kept);
     QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("1 of 2"));
-    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
+    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
     QVERIFY(!w.panInfo->isHidden());
   }
 
@@ -214,35 +217,62 @@ class PanelTest : public QObject {
   void copyAllWhileTheGroupsAreDisabled() {
     H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
     TfrmMain& w = *H->Window;
-    w.cbInfo_file->click();
-    QVERIFY(!w.gpID1->isEnabled());
-    QVERIFY(!w.gpIDFile->isEnabled());
-    w.edArtist_v1->setText("A1");
-    w.edTitle_v1->setText("T1");
-    w.edAlbum_v1->setText("L1");
-    w.edTrack_v1->setText("4");
-    w.edYear_v1->setText("1980");
-    w.cbGenre_v1->setEditText("Jazz");
-    w.btnCopyAllFromV1Click();
-    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("A1"));
-    QCOMPARE(w.edTitle_v2->text(), QStringLiteral("T1"));
-    QCOMPARE(w.edAlbum_v2->text(), QStringLiteral("L1"));
-    QCOMPARE(w.edTrack_v2->text(), QStringLiteral("4"));
-    QCOMPARE(w.edYear_v2->text(), QStringLiteral("1980"));
-    QCOMPARE(w.cbGenre_v2->currentText(), QStringLiteral("Jazz"));
-    QVERIFY(w.btnSave->isEnabled());
+    w.panTags->cbInfo_file->click();
+    QVERIFY(!w.panTags->gpID1->isEnabled());
+    QVERIFY(!w.panTags->gpIDFile->isEnabled());
+    w.panTags->edArtist_v1->setText("A1");
+    w.panTags->edTitle_v1->setText("T1");
+    w.panTags->edAlbum_v1->setText("L1");
+    w.panTags->edTrack_v1->setText("4");
+    w.panTags->edYear_v1->setText("1980");
+    w.panTags->cbGenre_v1->setEditText("Jazz");
+    w.panTags->btnCopyAllFromV1Click();
+    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("A1"));
+    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("T1"));
+    QCOMPARE(w.panTags->edAlbum_v2->text(), QStringLiteral("L1"));
+    QCOMPARE(w.panTags->edTrack_v2->text(), QStringLiteral("4"));
+    QCOMPARE(w.panTags->edYear_v2->text(), QStringLiteral("1980"));
+    QCOMPARE(w.panTags->cbGenre_v2->currentText(), QStringLiteral("Jazz"));
+    QVERIFY(w.panSave->btnSave->isEnabled());
 
-    w.edArtist_file->setText("AF");
-    w.edTitle_file->setText("TF");
-    w.edAlbum_file->setText("LF");
-    w.edTrack_file->setText("12");
-    w.edYear_File->setText("2020");
-    w.btnCopyAllFromFileClick();
-    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("AF"));
-    QCOMPARE(w.edTitle_v2->text(), QStringLiteral("TF"));
-    QCOMPARE(w.edAlbum_v2->text(), QStringLiteral("LF"));
-    QCOMPARE(w.edTrack_v2->text(), QStringLiteral("12"));
-    QCOMPARE(w.edYear_v2->text(), QStringLiteral("1980"));  // the name group has no year button
+    w.panTags->edArtist_file->setText("AF");
+    w.panTags->edTitle_file->setText("TF");
+    w.panTags->edAlbum_file->setText("LF");
+    w.panTags->edTrack_file->setText("12");
+    w.panTags->edYear_File->setText("2020");
+    w.panTags->btnCopyAllFromFileClick();
+    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("AF"));
+    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("TF"));
+    QCOMPARE(w.panTags->edAlbum_v2->text(), QStringLiteral("LF"));
+    QCOMPARE(w.panTags->edTrack_v2->text(), QStringLiteral("12"));
+    QCOMPARE(w.panTags->edYear_v2->text(),
+             QStringLiteral("1980"));  // the name group has no year button
+  }
+
+  // The ID3v2 fields (the new name and a save both take them) read each box as it stands, and
+  // every change of one of them is told; the boxes of the other groups tell nothing.
+  void v2FieldsReadTheBoxesAndTellEachChange() {
+    TTagPanel panel(nullptr);
+    QSignalSpy changed(&panel, &TTagPanel::FieldsChanged);
+    const std::pair<QLineEdit*, std::string TSaveFields::*> boxes[] = {
+        {panel.edTitle_v2, &TSaveFields::Title},
+        {panel.edArtist_v2, &TSaveFields::Artist},
+        {panel.edAlbum_v2, &TSaveFields::Album},
+        {panel.edYear_v2, &TSaveFields::Year},
+        {panel.cbGenre_v2->lineEdit(), &TSaveFields::Genre},
+        {panel.edTrack_v2, &TSaveFields::Track},
+    };
+    for (const auto& [box, field] : boxes) {
+      const qsizetype before = changed.count();
+      QTest::keyClicks(box, " x ");
+      QCOMPARE(changed.count(), before + 3);
+      QCOMPARE(panel.V2Fields().*field, std::string(" x "));
+    }
+    const qsizetype before = changed.count();
+    panel.edArtist_v1->setText(QStringLiteral("v1"));
+    panel.edTitle_file->setText(QStringLiteral("file"));
+    panel.cbGenre_file->setEditText(QStringLiteral("Pop"));
+    QCOMPARE(changed.count(), before);
   }
 
   void artistAndTitleChecks_data() {
@@ -270,15 +300,15 @@ class PanelTest : public QObject {
     QFETCH(bool, titleRed);
     H->ShowFiles({H->Add("a.mp3", kFullV2)});
     TfrmMain& w = *H->Window;
-    w.edArtist_v2->setText(artist);
-    w.edTitle_v2->setText(title);
-    QCOMPARE(IsRed(w.edArtist_v2), artistRed);
-    QCOMPARE(IsRed(w.edTitle_v2), titleRed);
-    QCOMPARE(w.btnSave->isEnabled(), !artistRed && !titleRed);
+    w.panTags->edArtist_v2->setText(artist);
+    w.panTags->edTitle_v2->setText(title);
+    QCOMPARE(IsRed(w.panTags->edArtist_v2), artistRed);
+    QCOMPARE(IsRed(w.panTags->edTitle_v2), titleRed);
+    QCOMPARE(w.panSave->btnSave->isEnabled(), !artistRed && !titleRed);
     // Album, track, year and genre are neither coloured nor required.
-    w.edAlbum_v2->clear();
-    QVERIFY(!IsRed(w.edAlbum_v2));
-    QCOMPARE(w.btnSave->isEnabled(), !artistRed && !titleRed);
+    w.panTags->edAlbum_v2->clear();
+    QVERIFY(!IsRed(w.panTags->edAlbum_v2));
+    QCOMPARE(w.panSave->btnSave->isEnabled(), !artistRed && !titleRed);
   }
 
   void fixedUpWarning_data() {
@@ -298,15 +328,17 @@ class PanelTest : public QObject {
     const std::string plain = H->Add("plain.mp3", kFullV2);
     H->ShowFiles({H->Add("a.mp3", v2), plain});
     TfrmMain& w = *H->Window;
-    QCOMPARE(w.lbMessage->text(), warned
-                                      ? QStringLiteral("This file has been fixed up before")
-                                      : QStringLiteral("Build this up to be as correct possible"));
-    QCOMPARE(w.lbMessage->palette().color(QPalette::WindowText) == QColor(255, 0, 0), warned);
+    QCOMPARE(w.panTags->lbMessage->text(),
+             warned ? QStringLiteral("This file has been fixed up before")
+                    : QStringLiteral("Build this up to be as correct possible"));
+    QCOMPARE(w.panTags->lbMessage->palette().color(QPalette::WindowText) == QColor(255, 0, 0),
+             warned);
     // The next file shows the default text in the default colour again.
     w.SelectIndex(1);
     w.lbFilesClick();
-    QCOMPARE(w.lbMessage->text(), QStringLiteral("Build this up to be as correct possible"));
-    QVERIFY(w.lbMessage->palette().color(QPalette::WindowText) != QColor(255, 0, 0));
+    QCOMPARE(w.panTags->lbMessage->text(),
+             QStringLiteral("Build this up to be as correct possible"));
+    QVERIFY(w.panTags->lbMessage->palette().color(QPalette::WindowText) != QColor(255, 0, 0));
   }
 
   // A value goes into the focused edit or combo box, whichever group it is in, and nowhere else.
@@ -315,30 +347,30 @@ class PanelTest : public QObject {
     TfrmMain& w = *H->Window;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QAction* heron = w.menuItemID3v1->menu()->actions().at(0);
+    QAction* heron = w.panTags->menuItemID3v1->menu()->actions().at(0);
 
-    w.edAlbum_v2->setFocus();
-    w.menuItemID3v1Click(heron);
-    QCOMPARE(w.edAlbum_v2->text(), QStringLiteral(" Heron"));
+    w.panTags->edAlbum_v2->setFocus();
+    w.panTags->menuItemID3v1Click(heron);
+    QCOMPARE(w.panTags->edAlbum_v2->text(), QStringLiteral(" Heron"));
 
-    w.edTitle_file->setFocus();
-    w.menuItemID3v1Click(w.menuItemFromFile->menu()->actions().at(3));
-    QCOMPARE(w.edTitle_file->text(), QStringLiteral("5"));
+    w.panTags->edTitle_file->setFocus();
+    w.panTags->menuItemID3v1Click(w.panTags->menuItemFromFile->menu()->actions().at(3));
+    QCOMPARE(w.panTags->edTitle_file->text(), QStringLiteral("5"));
 
-    w.cbGenre_v2->setFocus();
-    w.menuItemID3v1Click(heron);
-    QCOMPARE(w.cbGenre_v2->currentText(), QStringLiteral(" Heron"));
+    w.panTags->cbGenre_v2->setFocus();
+    w.panTags->menuItemID3v1Click(heron);
+    QCOMPARE(w.panTags->cbGenre_v2->currentText(), QStringLiteral(" Heron"));
 
     // The parent items and a focused list or button change nothing.
-    w.edArtist_v2->setFocus();
-    w.menuItemID3v1Click(w.menuItemID3v1);
-    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
+    w.panTags->edArtist_v2->setFocus();
+    w.panTags->menuItemID3v1Click(w.panTags->menuItemID3v1);
+    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
     w.lbFiles->setFocus();
-    w.menuItemID3v1Click(heron);
-    w.btnSkip->setFocus();
-    w.menuItemID3v1Click(heron);
-    QCOMPARE(w.edArtist_v2->text(), QStringLiteral("Kestrel"));
-    QCOMPARE(w.edTitle_v2->text(), QStringLiteral("Low Tide"));
+    w.panTags->menuItemID3v1Click(heron);
+    w.panSave->btnSkip->setFocus();
+    w.panTags->menuItemID3v1Click(heron);
+    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
+    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("Low Tide"));
   }
 
  private:

@@ -41,13 +41,13 @@ class SaveTest : public QObject {
     const std::string second = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "Two"});
     H->ShowFiles({first, second});
     TfrmMain& w = *H->Window;
-    w.edArtist_v2->setText(" Kestrel ");
-    w.edTitle_v2->setText("Low Tide");
-    w.edAlbum_v2->setText("Shoreline");
-    w.edTrack_v2->setText("300");
-    w.edYear_v2->setText("1999 ");
-    w.cbGenre_v2->setEditText("Pop");
-    QCOMPARE(w.lbNewFileName->text(), QStringLiteral("Kestrel  - 300 - Low Tide.mp3"));
+    w.panTags->edArtist_v2->setText(" Kestrel ");
+    w.panTags->edTitle_v2->setText("Low Tide");
+    w.panTags->edAlbum_v2->setText("Shoreline");
+    w.panTags->edTrack_v2->setText("300");
+    w.panTags->edYear_v2->setText("1999 ");
+    w.panTags->cbGenre_v2->setEditText("Pop");
+    QCOMPARE(w.panSave->lbNewFileName->text(), QStringLiteral("Kestrel  - 300 - Low Tide.mp3"));
     w.btnSaveClick();
 
     const std::string renamed = H->Files / "Kestrel  - 300 - Low Tide.mp3";
@@ -71,7 +71,7 @@ class SaveTest : public QObject {
     const std::string other = H->Add("z.mp3", TTagFields{.Artist = "Z", .Title = "Z"});
     H->ShowFiles({path, other});
     TfrmMain& w = *H->Window;
-    w.cbRenameFile->setChecked(false);
+    w.panSave->cbRenameFile->setChecked(false);
     w.btnSaveClick();
     QVERIFY(platform::FileExists(path));
     QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
@@ -141,7 +141,7 @@ class SaveTest : public QObject {
     TfrmMain& w = *H->Window;
     w.SelectIndex(1);
     w.lbFilesClick();
-    w.cbRenameFile->setChecked(false);
+    w.panSave->cbRenameFile->setChecked(false);
     w.btnSaveClick();
     QCOMPARE(Reread(shown).V2Tag.Comment, std::string("Sorrelwright"));
     QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(shown)});
@@ -150,8 +150,8 @@ class SaveTest : public QObject {
   void saveButtonRunsTheSave() {
     const std::string path = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
     H->ShowFiles({path});
-    H->Window->cbRenameFile->setChecked(false);
-    H->Window->btnSave->click();
+    H->Window->panSave->cbRenameFile->setChecked(false);
+    H->Window->panSave->btnSave->click();
     QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
   }
 

@@ -116,15 +116,16 @@ class StartStateTest : public QObject {
     QFETCH(QRect, geometry);
     QFETCH(bool, enabled);
     auto* group = Find<QGroupBox>(name.toLatin1().constData());
+    auto* panel = Find<QWidget>("panInfo");
     QCOMPARE(group->title(), title);
-    QCOMPARE(group->geometry(), geometry);
+    QVERIFY(panel->isAncestorOf(group));
+    QCOMPARE(QRect(group->mapTo(panel, QPoint(0, 0)), group->size()), geometry);
     QCOMPARE(group->isEnabled(), enabled);
-    QCOMPARE(group->parentWidget()->objectName(), QStringLiteral("panInfo"));
   }
 
   void placesOfThePanelControls_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("parent");  // the control it is placed in, its parent or above
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QSize>("size");  // an empty size is not checked
     // The boxes of the two tag groups sit 3 pixels right of the form's 41 (and end where they
@@ -184,8 +185,9 @@ class StartStateTest : public QObject {
     // Places are those of a panel as wide as the window at its least.
     FHarness->Window->findChild<QWidget*>("panInfo")->resize(795, 249);
     auto* widget = Find<QWidget>(name.toLatin1().constData());
-    QCOMPARE(widget->parentWidget()->objectName(), parent);
-    QCOMPARE(widget->pos(), at);
+    auto* place = Find<QWidget>(parent.toLatin1().constData());
+    QVERIFY(place->isAncestorOf(widget));
+    QCOMPARE(widget->mapTo(place, QPoint(0, 0)), at);
     if (!size.isEmpty()) QCOMPARE(widget->size(), size);
   }
 

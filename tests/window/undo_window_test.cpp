@@ -49,13 +49,15 @@ class UndoWindowTest : public QObject {
     TfrmMain& w = *H->Window;
     H->ClickRow(1);
     QCOMPARE(w.CurrentFile(), second);
-    QCOMPARE(w.lbSaveDrops->text(), QStringLiteral("Save drops: cover art (5 KB), lyrics"));
-    QVERIFY(w.lbSaveDrops->toolTip().contains(QStringLiteral("APIC: front cover, image/png")));
-    QVERIFY(!w.cbKeepPictures->isChecked());
-    ClickCheckBox(w.cbKeepPictures);
-    QVERIFY(w.cbKeepPictures->isChecked());
-    QCOMPARE(w.lbSaveDrops->text(), QStringLiteral("Save drops: lyrics"));
-    QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    QCOMPARE(w.panSave->lbSaveDrops->text(),
+             QStringLiteral("Save drops: cover art (5 KB), lyrics"));
+    QVERIFY(
+        w.panSave->lbSaveDrops->toolTip().contains(QStringLiteral("APIC: front cover, image/png")));
+    QVERIFY(!w.panSave->cbKeepPictures->isChecked());
+    ClickCheckBox(w.panSave->cbKeepPictures);
+    QVERIFY(w.panSave->cbKeepPictures->isChecked());
+    QCOMPARE(w.panSave->lbSaveDrops->text(), QStringLiteral("Save drops: lyrics"));
+    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
     const std::string saved = ReadFileBytes(H->Files / "Band - 00 - Two.mp3");
     QVERIFY(saved.find(kCover) != std::string::npos);
     QVERIFY(saved.find("la la") == std::string::npos);
@@ -69,7 +71,7 @@ class UndoWindowTest : public QObject {
     H->ShowWindow();
     TfrmMain& w = *H->Window;
     H->ClickRow(0);
-    QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
     const std::string renamed = H->Files / "Band - 00 - One.mp3";
     QVERIFY(platform::FileExists(renamed));
 
@@ -102,12 +104,13 @@ class UndoWindowTest : public QObject {
 
     H->ShowWindow();
     TfrmMain& w = *H->Window;
-    QVERIFY(w.btnUndo->isVisible());
+    QVERIFY(w.Undo->btnUndo->isVisible());
     H->Prompts.Answers.push_back(true);
-    w.btnUndo->menu()->popup(w.btnUndo->mapToGlobal(QPoint(0, w.btnUndo->height())));
-    QVERIFY(QTest::qWaitForWindowExposed(w.btnUndo->menu()));
-    QTest::mouseClick(w.btnUndo->menu(), Qt::LeftButton, {},
-                      ItemPoint(w.btnUndo->menu(), w.UndoLastMove1));
+    w.Undo->btnUndo->menu()->popup(
+        w.Undo->btnUndo->mapToGlobal(QPoint(0, w.Undo->btnUndo->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Undo->btnUndo->menu()));
+    QTest::mouseClick(w.Undo->btnUndo->menu(), Qt::LeftButton, {},
+                      ItemPoint(w.Undo->btnUndo->menu(), w.Undo->UndoLastMove1));
     QCOMPARE(ReadFileBytes(path), original);
     QVERIFY(H->Prompts.Asked.back().Kind == TKind::Question);
     QVERIFY(H->Prompts.Asked.back().Text.contains(QStringLiteral("Undo the last move?")));

@@ -1,6 +1,7 @@
 // Helpers of the window tests: MP3 files built in code, a main window with scripted prompts that
 // runs in a fresh working folder of its own (where LIST.LIST goes) with a settings file of its
-// own, and input as a person gives it: clicks at a row, right-clicks that open menus.
+// own, and input as a person gives it: clicks at a row, right-clicks that open menus. The
+// window's parts (tag panel, save controls, undo commands) come with it.
 #pragma once
 
 #include <unistd.h>
@@ -21,6 +22,9 @@
 #include "scripted_prompts.h"
 #include "window/file_list_model.h"
 #include "window/main_window.h"
+#include "window/save_bar.h"
+#include "window/tag_panel.h"
+#include "window/undo_commands.h"
 
 namespace sorrelwright::test {
 

@@ -1,0 +1,126 @@
+#include "window/save_bar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "platform/file_reader.h"
+#include "tags/tag_contents.h"
+#include "window/code_page_choice.h"
+#include "window/qt_text.h"
+#include "window/stored_settings.h"
+
+namespace sorrelwright {
+
+namespace {
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
+}  // namespace
+
+// Created in tab order, which Qt takes as the focus chain. Bevel1, Skip and the new file name
+// keep their distance from the right edge (resizeEvent); the width here is the narrowest.
+TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage) : QWidget(parent) {
+  setObjectName(QStringLiteral("panSave"));
+  Bevel1 = Named(new QFrame(this), "Bevel1");
+  Bevel1->setFrameShape(QFrame::HLine);
+  Bevel1->setFrameShadow(QFrame::Sunken);
+  Bevel1->setGeometry(5, 0, 766, 2);
+  cbRenameFile = Named(new QCheckBox(QStringLiteral("Rename File to"), this), "cbRenameFile");
+  cbRenameFile->setChecked(true);
+  cbRenameFile->setGeometry(7, 5, 95, 17);
+  lbNewFileName = Named(new QLabel(QStringLiteral("New File Name"), this), "lbNewFileName");
+  lbNewFileName->setCursor(Qt::PointingHandCursor);
+  lbNewFileName->installEventFilter(this);
+  lbNewFileName->setGeometry(104, 6, 576, 15);
+  btnSave = Named(new QPushButton(QStringLiteral("&Save"), this), "btnSave");
+  btnSave->setGeometry(5, 25, 75, 25);
+  btnSkip = Named(new QPushButton(QStringLiteral("Ski&p"), this), "btnSkip");
+  btnSkip->setGeometry(697, 25, 75, 25);
+  cbCodePage = NewCodePageChoice(this, codePage);
+  cbCodePage->setGeometry(90, 27, 105, 21);  // between Save and Skip, under the ID3v1 group
+  lbCodePageHint = NewCodePageHint(this);
+  lbCodePageHint->setGeometry(200, 31, 200, 13);
+  cbKeepPictures = Named(new QCheckBox(QStringLiteral("Keep cover art"), this), "cbKeepPictures");
+  cbKeepPictures->setChecked(StoredKeepPictures());
+  cbKeepPictures->setGeometry(685, 5, 100, 17);
+  connect(cbKeepPictures, &QCheckBox::toggled, this, [this](bool keep) {
+    StoreKeepPictures(keep);
+    ShowSaveDrops(FDropsPath);
+  });
+  lbSaveDrops = Named(new QLabel(this), "lbSaveDrops");
+  lbSaveDrops->setGeometry(405, 31, 287, 13);
+}
+
+void TSaveBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Bevel1->setGeometry(5, 0, std::max(0, width() - 29), 2);
+  btnSkip->setGeometry(width() - 98, 25, 75, 25);
+  lbNewFileName->setGeometry(104, 6, std::max(0, width() - 104 - 10), 15);
+}
+
+// Read when a file is shown; the search never reads it.
+void TSaveBar::ShowSaveDrops(const std::string& path) {
+  FDropsPath = path;
+  platform::TFileReader file;
+  TTagContents contents;
+  if (!file.Open(path)) contents = ReadTagContents(file, false);
+  const bool keep = cbKeepPictures->isChecked();
+  const std::string summary = LossSummary(contents, keep);
+  lbSaveDrops->setText(summary.empty() ? QString() : ToQString("Save drops: " + summary));
+  QString details;
+  for (const std::string& line : LossDetails(contents, keep)) details += ToQString(line) + '\n';
+  lbSaveDrops->setToolTip(details.trimmed());
+}
+
+void TSaveBar::lbNewFileNameMouseEnter() {
+  QPalette palette = lbNewFileName->palette();
+  palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
+  lbNewFileName->setPalette(palette);
+  QFont font = lbNewFileName->font();
+  font.setUnderline(true);
+  lbNewFileName->setFont(font);
+}
+
+void TSaveBar::lbNewFileNameMouseLeave() {
+  lbNewFileName->setPalette(QPalette());
+  QFont font = lbNewFileName->font();
+  font.setBold(false);
+  font.setItalic(false);
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  lbNewFileName->setFont(font);
+}
+
+// The new file name behaves like a link: underlined in the link colour under the mouse, and a
+// click on it is reported.
+bool TSaveBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != lbNewFileName) return false;
+  switch (event->type()) {
+    case QEvent::Enter:
+      lbNewFileNameMouseEnter();
+      return false;
+    case QEvent::Leave:
+      lbNewFileNameMouseLeave();
+      return false;
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+          lbNewFileName->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        emit NewFileNameClicked();
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace sorrelwright
