@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "library/list_line.h"
-#include "library/save_track.h"
 
 namespace sorrelwright {
 
@@ -65,20 +64,6 @@ void SortListLines(std::vector<std::string>& lines) {
   sorted.reserve(lines.size());
   for (const TSortKey& key : keys) sorted.push_back(std::move(lines[key.Index]));
   lines = std::move(sorted);
-}
-
-bool IsFixedTrack(const TMP3File& track) {
-  return track.V2Tag.HasTag && track.V2Tag.Comment.starts_with(kSavedMarker);
-}
-
-bool FilterDrops(TListFilter filter, const TMP3File& track) {
-  switch (filter) {
-    case TListFilter::RemoveFixed:
-      return IsFixedTrack(track);
-    case TListFilter::KeepVersion1:
-      return !track.V1Tag.HasTag;
-  }
-  return false;
 }
 
 }  // namespace sorrelwright

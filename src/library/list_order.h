@@ -1,11 +1,9 @@
-// The order of the file list and the tests of its two filters.
+// The order of the file list.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "library/track.h"
 
 namespace sorrelwright {
 
@@ -15,16 +13,5 @@ int CompareListLines(std::string_view first, std::string_view second);
 // Sorts the lines in the order of CompareListLines, decoding each line only once. Lines that
 // compare equal keep their relative order.
 void SortListLines(std::vector<std::string>& lines);
-
-// The file was saved by this program: its ID3v2 tag exists and its comment begins with the
-// marker (kSavedMarker), compared at the comment's first byte.
-bool IsFixedTrack(const TMP3File& track);
-
-enum class TListFilter {
-  RemoveFixed,   // drops the files saved by this program
-  KeepVersion1,  // drops the files without an ID3v1 tag
-};
-// Whether the filter drops the entry of a track that has just been loaded.
-bool FilterDrops(TListFilter filter, const TMP3File& track);
 
 }  // namespace sorrelwright

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "library/file_finder.h"
-#include "library/list_order.h"
+#include "library/list_filter.h"
 #include "library/naming.h"
 #include "library/track.h"
 #include "window/file_list_view.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "library/list_order.h"
+#include "library/list_filter.h"
 #include "text/text.h"
 #include "window/qt_text.h"
 
