@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "library/file_finder.h"
 #include "library/list_line.h"
@@ -200,9 +201,10 @@ TEST(FileFinder, FoldersThatCannotBeListedArePassedOver) {
   WriteTagged(root / "b/deeper/d.mp3", "d", "d");
   // Listings in order: the root (1), a (2), b (3), c (4). The listing of b fails: neither its
   // files nor its sub-folders are searched.
-  platform::FailNthCall(platform::TOperation::ListFolder, 3, EACCES);
+  test::TFaultScope faults;
+  faults.FailNthCall(platform::TOperation::ListFolder, 3, EACCES);
   const Lines lines = Search(root.Path());
-  platform::ClearFaults();
+  faults.Clear();
   EXPECT_EQ(FileNames(lines), (Lines{root / "a/a.mp3", root / "c/c.mp3"}));
 }
 
@@ -264,14 +266,14 @@ TEST(FileFinder, WithoutAStartFolderSearchesTheFixedDrives) {
 TEST(FileFinder, ANeverStartedFinderIsDestroyedWithoutSearching) {
   TTempFolder root;
   WriteTagged(root / "a.mp3", "A", "a");
-  platform::StartCounting();
+  test::TFaultScope faults;
+  faults.StartCounting();
   {
     TFileFinder finder(true, kMask, root.Path());
     EXPECT_EQ(finder.FoundCount(), 0);
     EXPECT_FALSE(finder.Done.load());
   }
   EXPECT_EQ(platform::CallCount(platform::TOperation::ListFolder), 0);
-  platform::ClearFaults();
 }
 
 TEST(FileFinder, AStopBeforeTheStartSearchesNothing) {
@@ -317,10 +319,11 @@ TEST(FileFinder, AStopDuringALargeFolderFinishesItsFilesAndEntersNoOtherFolder) 
     TFileFinder finder(true, kMask, root.Path());
     finder.SetJobs(jobs);
     // The stop is requested from inside the search, while it opens the first file of big.
-    platform::RunOnNthCall(platform::TOperation::Open, 1, [&finder] { finder.Terminate(); });
+    test::TFaultScope faults;
+    faults.RunOnNthCall(platform::TOperation::Open, 1, [&finder] { finder.Terminate(); });
     finder.Start();
     finder.Wait();
-    platform::ClearFaults();
+    faults.Clear();
     const Lines lines = finder.Results();
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kBigCount));
     EXPECT_EQ(DecodeListLine(lines.front()).FileName, big + "f10000.mp3");
@@ -341,7 +344,8 @@ TEST(FileFinder, DestructionDuringALargeFolderWaitsForItAndListsNoFurtherFolder)
     TFileFinder* const searching = finder.get();
     std::atomic<bool> inBig{false};
     // The search holds at the first file of big until the destruction has requested the stop.
-    platform::RunOnNthCall(platform::TOperation::Open, 1, [searching, &inBig] {
+    test::TFaultScope faults;
+    faults.RunOnNthCall(platform::TOperation::Open, 1, [searching, &inBig] {
       inBig.store(true);
       while (!searching->Terminated()) std::this_thread::yield();
     });
@@ -351,7 +355,6 @@ TEST(FileFinder, DestructionDuringALargeFolderWaitsForItAndListsNoFurtherFolder)
     // Every file of big was opened, nothing after it: the root and big were the only listings.
     EXPECT_EQ(platform::CallCount(platform::TOperation::Open), kBigCount);
     EXPECT_EQ(platform::CallCount(platform::TOperation::ListFolder), 2);
-    platform::ClearFaults();
   }
 }
 
@@ -367,11 +370,12 @@ TEST(FileFinder, PipesDevicesAndSocketsArePassedOver) {
   WriteTagged(r + "song.mp3", "S", "s");
   for (const int jobs : kJobCases) {
     SCOPED_TRACE(jobs);
-    platform::StartCounting();
+    test::TFaultScope faults;
+    faults.StartCounting();
     const Lines lines = Search(r, kMask, jobs);
     // The song is the only file opened; the dangling link is listed as before, unopened.
     EXPECT_EQ(platform::CallCount(platform::TOperation::Open), 1);
-    platform::ClearFaults();
+    faults.Clear();
     EXPECT_EQ(lines, (Lines{r + "dangling.mp3\x01\x02\x03\x04\x05", LineOf(r + "song.mp3")}));
   }
 }
@@ -382,12 +386,13 @@ TEST(FileFinder, AFileReplacedByAPipeAfterTheListingIsNotWaitedFor) {
   WriteTagged(path, "S", "s");
   for (const int jobs : kJobCases) {
     SCOPED_TRACE(jobs);
-    platform::RunOnNthCall(platform::TOperation::Open, 1, [&path] {
+    test::TFaultScope faults;
+    faults.RunOnNthCall(platform::TOperation::Open, 1, [&path] {
       unlink(path.c_str());
       mkfifo(path.c_str(), 0644);
     });
     const Lines lines = Search(root.Path(), kMask, jobs);
-    platform::ClearFaults();
+    faults.Clear();
     EXPECT_EQ(lines, Lines{path + "\x01\x02\x03\x04\x05"});
     unlink(path.c_str());
     WriteTagged(path, "S", "s");
@@ -415,9 +420,10 @@ TEST(FileFinder, AFileThatVanishesWhileItIsReadGivesTheLineOfWhatWasSeen) {
       const std::string path = root / "Ash - Ember.mp3";
       WriteTagged(path, "Kestrel", "Low Tide");
       const std::string tagged = LineOf(path);
-      platform::RunOnNthCall(row.Operation, 1, [&path] { unlink(path.c_str()); });
+      test::TFaultScope faults;
+      faults.RunOnNthCall(row.Operation, 1, [&path] { unlink(path.c_str()); });
       const Lines lines = Search(root.Path(), kMask, jobs);
-      platform::ClearFaults();
+      faults.Clear();
       EXPECT_EQ(lines, Lines{row.KeepsTags ? tagged : path + "\x01\x02\x03\x04\x05"});
     }
   }
@@ -514,10 +520,11 @@ TEST(FileFinder, OneJobReadsOnTheSearchThreadAndMoreOnReadersOfTheirOwn) {
     for (int wait = 0; wait < 2000 && ThreadCount() != before; ++wait) ::usleep(1000);
     ASSERT_EQ(ThreadCount(), before);
     std::size_t whileReading = 0;
-    platform::RunOnNthCall(platform::TOperation::Open, 1,
-                           [&whileReading] { whileReading = ThreadCount(); });
+    test::TFaultScope faults;
+    faults.RunOnNthCall(platform::TOperation::Open, 1,
+                        [&whileReading] { whileReading = ThreadCount(); });
     const Lines lines = Search(root.Path(), kMask, jobs);
-    platform::ClearFaults();
+    faults.Clear();
     EXPECT_EQ(lines, expected);
     // One job: the search thread alone reads. More: readers of their own, which start while
     // the walk begins, so how many are up at the first open is not fixed.

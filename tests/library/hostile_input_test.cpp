@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "library/file_finder.h"
 #include "library/list_line.h"
@@ -368,14 +369,15 @@ TEST(VanishingFiles, DuringASearchAreLeftOutOrListedAndTheSearchEnds) {
   }
   // While the first file is opened, its neighbour and a whole folder go.
   const std::string root = folder.Path();
-  platform::RunOnNthCall(platform::TOperation::Open, 1, [root] {
+  test::TFaultScope faults;
+  faults.RunOnNthCall(platform::TOperation::Open, 1, [root] {
     std::filesystem::remove(root + "a/2.mp3");
     std::filesystem::remove_all(root + "b");
   });
   // On one thread the search lists b only after that open; with readers the walk may have
   // listed b already, and its files would be kept by their names like a/2.mp3.
   const auto lines = Search(root, 1);
-  platform::ClearFaults();
+  faults.Clear();
   std::vector<std::string> names;
   for (const auto& line : lines) names.push_back(DecodeListLine(line).FileName);
   // a/2.mp3 was listed before it went: it is kept by its name alone, without tag values.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "library/list_line.h"
 #include "platform/faults.h"
@@ -37,10 +38,11 @@ TEST(ListFile, KilledAtAnyStepLeavesTheOldOrTheNewList) {
   TTempFolder folder;
   const std::string path = folder / kListFileName;
   ASSERT_FALSE(SaveListFile(path, {"old"}));
-  platform::StartCounting();
+  test::TFaultScope faults;
+  faults.StartCounting();
   ASSERT_FALSE(SaveListFile(path, {"old"}));
   const int calls = platform::CallCount(platform::TOperation::Any);
-  platform::ClearFaults();
+  faults.Clear();
   for (int nth = 1; nth <= calls; ++nth) {
     ASSERT_TRUE(test::RunKilledAtCall(nth, [&] { (void)SaveListFile(path, {"new"}); }));
     auto entries = test::EntriesIn(folder.Path());

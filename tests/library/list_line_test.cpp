@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "library/list_line.h"
 #include "platform/faults.h"
@@ -355,9 +356,10 @@ TEST(ListFile, AFailedSaveKeepsThePreviousList) {
   for (auto operation :
        {platform::TOperation::CreateUnnamed, platform::TOperation::Write,
         platform::TOperation::Sync, platform::TOperation::Link, platform::TOperation::Rename}) {
-    platform::FailNthCall(operation, 1, ENOSPC);
+    test::TFaultScope faults;
+    faults.FailNthCall(operation, 1, ENOSPC);
     EXPECT_TRUE(SaveListFile(path, {"new", "lines"})) << static_cast<int>(operation);
-    platform::ClearFaults();
+    faults.Clear();
     EXPECT_EQ(ReadFileBytes(path), "old\r\n");
     EXPECT_EQ(test::EntriesIn(folder.Path()).size(), 1u) << static_cast<int>(operation);
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -131,8 +132,6 @@ TEST(UniqueFileName, AgainstTheFilesOnDisk) {
 
 class Mover : public testing::Test {
  protected:
-  void TearDown() override { platform::ClearFaults(); }
-
   // A file in the source folder, listed with the given tag values.
   TListItem File(const std::string& name, std::string artist, std::string album = "",
                  std::string genre = "") {
@@ -172,6 +171,7 @@ class Mover : public testing::Test {
   std::vector<std::string> FMoved;
   std::vector<std::size_t> FProgress;
   std::vector<std::string> FArtists;
+  test::TFaultScope FFaults;
 };
 
 TEST_F(Mover, MinimumThreeSendsSmallGroupsToOther) {
@@ -286,9 +286,9 @@ TEST_F(Mover, FailingMoveIsReportedAndTheRunGoesOn) {
   const std::vector<TListItem> items = {File("a.mp3", "Ash"), File("b.mp3", "Birch"),
                                         File("c.mp3", "Cedar")};
   const auto plan = PlanMoves(items, Settings(1));
-  platform::FailNthCall(platform::TOperation::Rename, 2, EACCES);
+  FFaults.FailNthCall(platform::TOperation::Rename, 2, EACCES);
   const auto summary = Perform(plan);
-  platform::ClearFaults();
+  FFaults.Clear();
   EXPECT_EQ(summary.Moved, 2u);
   EXPECT_EQ(summary.Failed, 1u);
   ASSERT_EQ(FErrors.size(), 1u);
@@ -308,7 +308,7 @@ TEST_F(Mover, FolderThatCannotBeMadeIsReportedForEachFile) {
   const std::vector<TListItem> items = {File("a.mp3", "Ash"), File("b.mp3", "Ash"),
                                         File("c.mp3", "Birch")};
   const auto plan = PlanMoves(items, Settings(1));
-  platform::FailNthCall(platform::TOperation::MakeFolder, 1, ENOSPC);
+  FFaults.FailNthCall(platform::TOperation::MakeFolder, 1, ENOSPC);
   const auto summary = Perform(plan);
   EXPECT_EQ(summary.Failed, 2u);
   EXPECT_EQ(summary.Moved, 1u);
@@ -335,9 +335,9 @@ TEST_F(Mover, FileStandingWhereAFolderGoesIsReportedInThePlan) {
 TEST_F(Mover, MovesAcrossFileSystems) {
   const std::vector<TListItem> items = {File("a.mp3", "Ash")};
   const auto plan = PlanMoves(items, Settings(1));
-  platform::FailNthCall(platform::TOperation::Rename, 1, EXDEV);
+  FFaults.FailNthCall(platform::TOperation::Rename, 1, EXDEV);
   EXPECT_EQ(Perform(plan).Moved, 1u);
-  platform::ClearFaults();
+  FFaults.Clear();
   EXPECT_FALSE(platform::FileExists(FSource / "a.mp3"));
   EXPECT_EQ(ReadFileBytes(Root() + "/Ash/a.mp3"), "audio of a.mp3");
 }
@@ -495,9 +495,9 @@ TEST_F(Mover, FailedMoveTakesAwayTheEmptyFoldersMadeForIt) {
   const std::vector<TListItem> items = {File("a.mp3", "Ash", "Cinders"),
                                         File("b.mp3", "Birch", "Bark")};
   const auto plan = PlanMoves(items, Settings(1));
-  platform::FailFromNthCall(platform::TOperation::Rename, 1, EACCES);
+  FFaults.FailFromNthCall(platform::TOperation::Rename, 1, EACCES);
   EXPECT_EQ(Perform(plan).Failed, 2u);
-  platform::ClearFaults();
+  FFaults.Clear();
   EXPECT_EQ(Tree(Root()), (std::set<std::string>{"/Birch/"}));  // there before the run: kept
   EXPECT_TRUE(platform::FileExists(FSource / "a.mp3"));
   EXPECT_TRUE(platform::FileExists(FSource / "b.mp3"));
@@ -508,9 +508,9 @@ TEST_F(Mover, FolderTakenAwayAfterAFailureIsMadeAgainForTheNextFile) {
   const std::vector<TListItem> items = {File("a.mp3", "Ash", "Cinders"),
                                         File("b.mp3", "Ash", "Cinders")};
   const auto plan = PlanMoves(items, Settings(1));
-  platform::FailNthCall(platform::TOperation::Rename, 1, EACCES);
+  FFaults.FailNthCall(platform::TOperation::Rename, 1, EACCES);
   const auto summary = Perform(plan);
-  platform::ClearFaults();
+  FFaults.Clear();
   EXPECT_EQ(summary.Failed, 1u);
   EXPECT_EQ(summary.Moved, 1u);
   EXPECT_EQ(Tree(Root()), (std::set<std::string>{"/Ash/", "/Ash/Cinders/", "/Ash/Cinders/b.mp3"}));

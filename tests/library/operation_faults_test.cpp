@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "library/mover.h"
 #include "library/save_track.h"
@@ -53,15 +54,16 @@ TEST(FailCallsOnPaths, RenamesOutOfTheFolderFailBesideAnyPlan) {
   std::filesystem::create_directory(folder / "far");
   WriteFileBytes(folder / "far/a", "a");
   WriteFileBytes(folder / "near", "n");
-  platform::FailCallsOnPaths(TOperation::Rename, folder / "far/", EXDEV);
-  platform::StartCounting();  // a plan armed later keeps the rule
+  test::TFaultScope faults;
+  faults.FailCallsOnPaths(TOperation::Rename, folder / "far/", EXDEV);
+  faults.StartCounting();  // a plan armed later keeps the rule
   EXPECT_EQ(platform::RenameNoReplace(folder / "far/a", folder / "b"),
             std::errc::cross_device_link);
   EXPECT_FALSE(platform::FileExists(folder / "b"));
   EXPECT_FALSE(platform::RenameNoReplace(folder / "near", folder / "far/n"));
   EXPECT_FALSE(platform::RemoveFile(folder / "far/a"));  // other operations pass
   EXPECT_EQ(platform::CallCount(TOperation::Rename), 2);
-  platform::ClearFaults();
+  faults.Clear();
   EXPECT_FALSE(platform::RenameNoReplace(folder / "far/n", folder / "near"));
 }
 
@@ -98,8 +100,6 @@ class SaveFaults : public testing::TestWithParam<TSaveCase> {
     ASSERT_EQ(FNew.substr(FNew.size() - kSaveAudio.size()), kSaveAudio);
     ASSERT_EQ(FNewPath != FOldPath, GetParam().Rename);
   }
-  void TearDown() override { platform::ClearFaults(); }
-
   void Prepare() {
     std::filesystem::remove_all(FFolder.Path() + "music");
     std::filesystem::create_directory(FFolder.Path() + "music");
@@ -160,7 +160,7 @@ class SaveFaults : public testing::TestWithParam<TSaveCase> {
     Prepare();
     arm();
     const TSaveResult result = Save();
-    platform::ClearFaults();
+    FFaults.Clear();
     CheckWhole(what, result);
     CheckRetry(what, result.Path);
   }
@@ -168,21 +168,22 @@ class SaveFaults : public testing::TestWithParam<TSaveCase> {
   TTempFolder FFolder;
   std::string FOldPath = FFolder / "music/old name.mp3";
   std::string FOld, FNew, FNewPath;
+  test::TFaultScope FFaults;
 };
 
 TEST_P(SaveFaults, FailingEachCallInTurnLeavesOldOrNewFile) {
   Prepare();
-  platform::StartCounting();
+  FFaults.StartCounting();
   ASSERT_TRUE(Save().Saved);
   const int calls = platform::CallCount(TOperation::Any);
-  platform::ClearFaults();
+  FFaults.Clear();
   ASSERT_GT(calls, 10);
   RecordProperty("calls", calls);
   for (int errorNumber : {EIO, EACCES}) {
     for (int nth = 1; nth <= calls; ++nth) {
       RunAndCheck("call " + std::to_string(nth) + " of " + std::to_string(calls) + ", errno " +
                       std::to_string(errorNumber),
-                  [&] { platform::FailNthCall(TOperation::Any, nth, errorNumber); });
+                  [&] { FFaults.FailNthCall(TOperation::Any, nth, errorNumber); });
     }
   }
 }
@@ -190,19 +191,19 @@ TEST_P(SaveFaults, FailingEachCallInTurnLeavesOldOrNewFile) {
 TEST_P(SaveFaults, FullDiskDuringTheRewriteKeepsTheOldFile) {
   for (TOperation operation : {TOperation::Write, TOperation::CopyData}) {
     Prepare();
-    platform::StartCounting();
+    FFaults.StartCounting();
     ASSERT_TRUE(Save().Saved);
     const int calls = platform::CallCount(operation);
-    platform::ClearFaults();
+    FFaults.Clear();
     ASSERT_GE(calls, 1);
     RecordProperty(operation == TOperation::Write ? "writes" : "copies", calls);
     for (int nth = 1; nth <= calls; ++nth) {
       const std::string what = "full disk from call " + std::to_string(nth) + " of " +
                                (operation == TOperation::Write ? "Write" : "CopyData");
       Prepare();
-      platform::FailFromNthCall(operation, nth, ENOSPC);
+      FFaults.FailFromNthCall(operation, nth, ENOSPC);
       const TSaveResult result = Save();
-      platform::ClearFaults();
+      FFaults.Clear();
       EXPECT_FALSE(result.Saved) << what;
       EXPECT_EQ(result.WriteError,
                 "'" + FOldPath + "': the disk is full (" +
@@ -217,10 +218,10 @@ TEST_P(SaveFaults, FullDiskDuringTheRewriteKeepsTheOldFile) {
 
 TEST_P(SaveFaults, KilledAtEachCallLeavesOldOrNewFile) {
   Prepare();
-  platform::StartCounting();
+  FFaults.StartCounting();
   ASSERT_TRUE(Save().Saved);
   const int calls = platform::CallCount(TOperation::Any);
-  platform::ClearFaults();
+  FFaults.Clear();
   // The new file has a hidden name from the first link to the first rename.
   Prepare();
   const int linked = test::IndexOfCall(TOperation::Link, 1, [&] { Save(); });
@@ -272,8 +273,6 @@ struct TMoverCase {
 
 class MoverFaults : public testing::TestWithParam<TMoverCase> {
  protected:
-  void TearDown() override { platform::ClearFaults(); }
-
   // Four files of one artist on two albums and one of another artist, fresh in the source folder;
   // the library folder emptied.
   void Prepare() {
@@ -305,7 +304,7 @@ class MoverFaults : public testing::TestWithParam<TMoverCase> {
   }
   void ArmDevice() {
     if (GetParam().CrossDevice) {
-      platform::FailCallsOnPaths(TOperation::Rename, SourceFolder(), EXDEV);
+      FFaults.FailCallsOnPaths(TOperation::Rename, SourceFolder(), EXDEV);
     }
   }
   std::string SourceFolder() const { return FSource.Path() + "in/"; }
@@ -333,9 +332,9 @@ class MoverFaults : public testing::TestWithParam<TMoverCase> {
   int CountCalls(TOperation operation) {
     Prepare();
     TMoveSummary summary;
-    const auto failed = Run([] { platform::StartCounting(); }, summary);
+    const auto failed = Run([this] { FFaults.StartCounting(); }, summary);
     const int calls = platform::CallCount(operation);
-    platform::ClearFaults();
+    FFaults.Clear();
     EXPECT_TRUE(failed.empty());
     EXPECT_EQ(summary.Moved, FOriginals.size());
     FFinalPlaces = FTargets;
@@ -367,12 +366,12 @@ class MoverFaults : public testing::TestWithParam<TMoverCase> {
     Prepare();
     TMoveSummary summary;
     const auto failed = Run(arm, summary);
-    platform::ClearFaults();
+    FFaults.Clear();
     CheckWhole(what, failed, summary);
 
     TMoveSummary retry;
     EXPECT_TRUE(Run([] {}, retry).empty()) << what << ": retry failed";
-    platform::ClearFaults();
+    FFaults.Clear();
     for (const auto& [source, original] : FOriginals) {
       EXPECT_TRUE(ReadFileBytes(FFinalPlaces[source]) == original.first)
           << what << ": retry: " << FFinalPlaces[source];
@@ -387,6 +386,7 @@ class MoverFaults : public testing::TestWithParam<TMoverCase> {
   std::map<std::string, std::pair<std::string, mode_t>> FOriginals;
   std::map<std::string, std::string> FTargets;
   std::map<std::string, std::string> FFinalPlaces;
+  test::TFaultScope FFaults;
 };
 
 TEST_P(MoverFaults, FailingEachCallInTurnLosesNoFile) {
@@ -397,7 +397,7 @@ TEST_P(MoverFaults, FailingEachCallInTurnLosesNoFile) {
     for (int nth = 1; nth <= calls; ++nth) {
       RunAndCheck("call " + std::to_string(nth) + " of " + std::to_string(calls) + ", errno " +
                       std::to_string(errorNumber),
-                  [&] { platform::FailNthCall(TOperation::Any, nth, errorNumber); });
+                  [&] { FFaults.FailNthCall(TOperation::Any, nth, errorNumber); });
     }
   }
 }
@@ -414,7 +414,7 @@ TEST_P(MoverFaults, KillAtEveryCallLosesNoFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      platform::RunOnNthCall(TOperation::Any, nth, [] { ::_exit(kKilled); });
+      FFaults.RunOnNthCall(TOperation::Any, nth, [] { ::_exit(kKilled); });
       ArmDevice();
       PerformMoves(plan, {});
       ::_exit(0);
@@ -454,9 +454,8 @@ TEST_P(MoverFullDisk, FullDiskDuringTheMoveLosesNoFile) {
       EXPECT_EQ(calls, static_cast<int>(FOriginals.size()));  // one copy per file
     }
     for (int nth = 1; nth <= calls; ++nth) {
-      const auto failed =
-          RunAndCheck("full disk from call " + std::to_string(nth),
-                      [&] { platform::FailFromNthCall(operation, nth, ENOSPC); });
+      const auto failed = RunAndCheck("full disk from call " + std::to_string(nth),
+                                      [&] { FFaults.FailFromNthCall(operation, nth, ENOSPC); });
       if (operation == TOperation::CopyData) {
         EXPECT_EQ(failed.size(), FOriginals.size() - static_cast<std::size_t>(nth - 1));
       }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "library/save_track.h"
 #include "platform/faults.h"
@@ -38,8 +39,6 @@ struct TRaceCase {
 
 class SaveRaces : public testing::TestWithParam<TRaceCase> {
  protected:
-  void TearDown() override { platform::ClearFaults(); }
-
   TSaveResult Save(const std::string& title, TMP3File& track) {
     TSaveRequest request;
     request.Path = FPath;
@@ -52,11 +51,11 @@ class SaveRaces : public testing::TestWithParam<TRaceCase> {
   // How many platform calls a save without company makes.
   int CountCalls() {
     WriteFileBytes(FPath, OldFile());
-    platform::StartCounting();
+    FFaults.StartCounting();
     TMP3File track;
     EXPECT_TRUE(Save("First", track).Saved);
     const int calls = platform::CallCount(TOperation::Any);
-    platform::ClearFaults();
+    FFaults.Clear();
     return calls;
   }
   void Restore() {
@@ -75,6 +74,7 @@ class SaveRaces : public testing::TestWithParam<TRaceCase> {
 
   test::TTempFolder FFolder;
   std::string FPath = FFolder / "track.mp3";
+  test::TFaultScope FFaults;
 };
 
 // A failed save says why, naming the file; or found no file, the other save having renamed it.
@@ -90,9 +90,9 @@ TEST_P(SaveRaces, SecondSaveAtEachStepOfTheFirstSeesItsResultOrFailsCleanly) {
     Restore();
     TMP3File firstTrack, secondTrack;
     TSaveResult second;
-    platform::RunOnNthCall(TOperation::Any, nth, [&] { second = Save("Second", secondTrack); });
+    FFaults.RunOnNthCall(TOperation::Any, nth, [&] { second = Save("Second", secondTrack); });
     const TSaveResult first = Save("First", firstTrack);
-    platform::ClearFaults();
+    FFaults.Clear();
     EXPECT_TRUE(first.Saved || second.Saved) << what << first.WriteError << second.WriteError;
     ExpectCleanFailure(first, what);
     ExpectCleanFailure(second, what);
@@ -114,7 +114,7 @@ TEST_P(SaveRaces, BytesAppendedAtEachStepAreKeptOrTheSaveFails) {
     TMP3File track;
     bool atTheRename = false;
     // Another program appends to the file wherever it is at that moment.
-    platform::RunOnNthCall(TOperation::Any, nth, [&] {
+    FFaults.RunOnNthCall(TOperation::Any, nth, [&] {
       // The new file has its hidden name only for the rename that puts it in place.
       for (const auto& [name, bytes] : test::EntriesIn(FFolder.Path())) {
         if (name.rfind(platform::kHiddenNamePrefix, 0) == 0) atTheRename = true;
@@ -124,7 +124,7 @@ TEST_P(SaveRaces, BytesAppendedAtEachStepAreKeptOrTheSaveFails) {
       std::ofstream(at, std::ios::binary | std::ios::app) << "MORE";
     });
     const TSaveResult result = Save("First", track);
-    platform::ClearFaults();
+    FFaults.Clear();
     const std::string tag = track.V2Tag.BuildTag();
     const auto [name, bytes] = OnlyFile(what);
     if (!result.Saved) {

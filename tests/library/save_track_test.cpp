@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -49,8 +50,6 @@ TSaveFields Fields(std::string track = "7") {
 
 class SaveTrackTest : public testing::Test {
  protected:
-  void TearDown() override { platform::ClearFaults(); }
-
   TSaveResult Save(const std::string& name, TSaveFields fields, bool rename = true) {
     TSaveRequest request;
     request.Path = FFolder / name;
@@ -68,6 +67,7 @@ class SaveTrackTest : public testing::Test {
 
   TTempFolder FFolder;
   TMP3File FTrack;
+  test::TFaultScope FFaults;
 };
 
 TEST_F(SaveTrackTest, RenamesAfterThePatternAndRewritesTheTag) {
@@ -162,9 +162,9 @@ TEST_F(SaveTrackTest, TrackTextsAsSaved) {
 
 TEST_F(SaveTrackTest, FailingRenameIsReportedAndTheFileIsSavedUnderItsOldName) {
   WriteFileBytes(FFolder / "track07.mp3", OldFile());
-  platform::FailCallsOnPaths(platform::TOperation::Rename, FFolder / "track07.mp3", EACCES);
+  FFaults.FailCallsOnPaths(platform::TOperation::Rename, FFolder / "track07.mp3", EACCES);
   const TSaveResult result = Save("track07.mp3", Fields());
-  platform::ClearFaults();
+  FFaults.Clear();
   EXPECT_EQ(result.Path, FFolder / "track07.mp3");
   EXPECT_EQ(result.RenameError,
             "'" + FFolder / "track07.mp3" +
@@ -178,9 +178,9 @@ TEST_F(SaveTrackTest, FailingRenameIsReportedAndTheFileIsSavedUnderItsOldName) {
 
 TEST_F(SaveTrackTest, FailingRewriteKeepsTheFileWholeUnderItsOldName) {
   WriteFileBytes(FFolder / "track07.mp3", OldFile());
-  platform::FailNthCall(platform::TOperation::Rename, 1, EIO);  // the new file's put in place
+  FFaults.FailNthCall(platform::TOperation::Rename, 1, EIO);  // the new file's put in place
   const TSaveResult result = Save("track07.mp3", Fields());
-  platform::ClearFaults();
+  FFaults.Clear();
   EXPECT_FALSE(result.Saved);
   EXPECT_TRUE(result.RenameError.empty());
   EXPECT_EQ(result.Path, FFolder / "track07.mp3");
@@ -210,9 +210,9 @@ TEST_F(SaveTrackTest, FailuresAreToldInPlainWordsNamingTheFile) {
   };
   for (const auto& c : cases) {
     WriteFileBytes(FFolder / "track07.mp3", OldFile());
-    platform::FailNthCall(c.Operation, 1, c.ErrorNumber);
+    FFaults.FailNthCall(c.Operation, 1, c.ErrorNumber);
     const TSaveResult result = Save("track07.mp3", Fields());
-    platform::ClearFaults();
+    FFaults.Clear();
     EXPECT_FALSE(result.Saved) << c.Words;
     EXPECT_EQ(result.WriteError,
               "'" + FFolder / "track07.mp3" + "': " + c.Words + "; the file was left as it was");
@@ -287,11 +287,11 @@ TEST_F(SaveTrackTest, NameTakenAtTheLastMomentGivesTheNextNumber) {
   WriteFileBytes(FFolder / "track07.mp3", OldFile());
   // The first rename puts the new file in place; just before the second, the rename to the
   // pattern's name, another program takes that name.
-  platform::RunOnNthCall(platform::TOperation::Rename, 2, [&] {
+  FFaults.RunOnNthCall(platform::TOperation::Rename, 2, [&] {
     WriteFileBytes(FFolder / "Kestrel - 07 - Low Tide.mp3", "another song");
   });
   const TSaveResult result = Save("track07.mp3", Fields());
-  platform::ClearFaults();
+  FFaults.Clear();
   ASSERT_TRUE(result.Saved) << result.WriteError;
   EXPECT_TRUE(result.RenameError.empty()) << result.RenameError;
   EXPECT_EQ(result.Path, FFolder / "Kestrel - 07 - Low Tide (1).mp3");
@@ -302,10 +302,10 @@ TEST_F(SaveTrackTest, NameTakenAtTheLastMomentGivesTheNextNumber) {
 
 TEST_F(SaveTrackTest, NameTakenByAFolderAtTheLastMomentIsReported) {
   WriteFileBytes(FFolder / "track07.mp3", OldFile());
-  platform::RunOnNthCall(platform::TOperation::Rename, 2,
-                         [&] { ::mkdir((FFolder / "Kestrel - 07 - Low Tide.mp3").c_str(), 0755); });
+  FFaults.RunOnNthCall(platform::TOperation::Rename, 2,
+                       [&] { ::mkdir((FFolder / "Kestrel - 07 - Low Tide.mp3").c_str(), 0755); });
   const TSaveResult result = Save("track07.mp3", Fields());
-  platform::ClearFaults();
+  FFaults.Clear();
   EXPECT_TRUE(result.Saved) << result.WriteError;
   EXPECT_EQ(result.Path, FFolder / "track07.mp3");
   EXPECT_NE(result.RenameError.find("'Kestrel - 07 - Low Tide.mp3'"), std::string::npos)
@@ -315,11 +315,11 @@ TEST_F(SaveTrackTest, NameTakenByAFolderAtTheLastMomentIsReported) {
 TEST_F(SaveTrackTest, NameTooLongIsReportedBeforeTheFileIsTouched) {
   WriteFileBytes(FFolder / "track07.mp3", OldFile());
   // The rewrite fails too: the name was refused before it began, not after.
-  platform::FailNthCall(platform::TOperation::Sync, 1, EIO);
+  FFaults.FailNthCall(platform::TOperation::Sync, 1, EIO);
   TSaveFields fields = Fields();
   fields.Title = std::string(300, 't');  // 300 bytes and more for a name: no folder takes it
   const TSaveResult result = Save("track07.mp3", fields);
-  platform::ClearFaults();
+  FFaults.Clear();
   EXPECT_FALSE(result.Saved);
   EXPECT_NE(result.RenameError.find("longer than the folder allows"), std::string::npos)
       << result.RenameError;

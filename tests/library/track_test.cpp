@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "library/list_line.h"
 #include "library/track.h"
@@ -122,13 +123,14 @@ TEST(Load, OpensTheFileOnceAndAsksNoOtherQuestion) {
   const std::string path = folder / "Artist - Title.mp3";
   WriteFileBytes(path, Tag(3, Frame23("TIT2", Latin1Text("T"))) + Audio(9000) +
                            Trailer({"V1", "", "", "", "", 1, 1}));
-  platform::StartCounting();
+  test::TFaultScope faults;
+  faults.StartCounting();
   TMP3File track;
   track.Load(path);
   EXPECT_EQ(platform::CallCount(platform::TOperation::Open), 1);
   EXPECT_EQ(platform::CallCount(platform::TOperation::Stat), 1);  // the open file's own status
   EXPECT_EQ(platform::CallCount(platform::TOperation::Read), 2);  // the head, then the trailer
-  platform::ClearFaults();
+  faults.Clear();
   EXPECT_EQ(track.V1Tag.Title, "V1");
   EXPECT_EQ(track.V2Tag.Title, "T");
 }
@@ -155,10 +157,11 @@ TEST(Load, FileThatCannotBeOpenedGivesEmptyTagsButItsName) {
   const std::string path = folder / "Artist - Title.mp3";
   WriteFileBytes(path,
                  Tag(3, Frame23("TIT2", Latin1Text("T"))) + Trailer({"V1", "", "", "", "", 1, 1}));
-  platform::FailNthCall(platform::TOperation::Open, 1, EACCES);
+  test::TFaultScope faults;
+  faults.FailNthCall(platform::TOperation::Open, 1, EACCES);
   TMP3File track;
   track.Load(path);
-  platform::ClearFaults();
+  faults.Clear();
   EXPECT_FALSE(track.V1Tag.HasTag);
   EXPECT_FALSE(track.V2Tag.HasTag);
   EXPECT_EQ(track.FileInfo.Artist, "Artist");
@@ -266,7 +269,8 @@ TEST(LoadListFields, MakesTheSameSystemCallsAsLoad) {
   WriteFileBytes(path, Tag(3, Frame23("TIT2", Latin1Text("T"))) + Audio(9000) +
                            Trailer({"V1", "", "", "", "", 1, 1}));
   for (const bool listFields : {false, true}) {
-    platform::StartCounting();
+    test::TFaultScope faults;
+    faults.StartCounting();
     TMP3File track;
     if (listFields) {
       track.LoadListFields(path);
@@ -276,7 +280,7 @@ TEST(LoadListFields, MakesTheSameSystemCallsAsLoad) {
     EXPECT_EQ(platform::CallCount(platform::TOperation::Open), 1);
     EXPECT_EQ(platform::CallCount(platform::TOperation::Stat), 1);
     EXPECT_EQ(platform::CallCount(platform::TOperation::Read), 2);  // the head, then the trailer
-    platform::ClearFaults();
+    faults.Clear();
     EXPECT_EQ(track.V2Tag.Title, "T");
   }
 }
@@ -291,9 +295,10 @@ TEST(LoadListFields, AFolderOrAnUnopenableFileGivesItsName) {
   EXPECT_EQ(track.FileInfo.Artist, "");
   const std::string path = folder / "Artist - Title.mp3";
   WriteFileBytes(path, Tag(3, Frame23("TIT2", Latin1Text("T"))) + Audio(10));
-  platform::FailNthCall(platform::TOperation::Open, 1, EACCES);
+  test::TFaultScope faults;
+  faults.FailNthCall(platform::TOperation::Open, 1, EACCES);
   track.LoadListFields(path);
-  platform::ClearFaults();
+  faults.Clear();
   EXPECT_FALSE(track.V2Tag.HasTag);
   EXPECT_EQ(track.FileInfo.Artist, "Artist");
   EXPECT_EQ(track.FileInfo.Title, "Title");

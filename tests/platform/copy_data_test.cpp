@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <string>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -25,7 +27,6 @@ class CopyDataTest : public testing::Test {
     ASSERT_FALSE(OpenForReading(FSourcePath, FFrom));
     ASSERT_FALSE(CreateNew(FTargetPath, 0600, FTo));
   }
-  void TearDown() override { ClearFaults(); }
 
   test::TTempFolder FFolder;
   std::string FSourcePath = FFolder / "source";
@@ -33,6 +34,7 @@ class CopyDataTest : public testing::Test {
   std::string FSource = Audio(3 * 1024 * 1024 + 5);
   TFile FFrom;
   TFile FTo;
+  test::TFaultScope FFaults;  // last: cleared before the files close
 };
 
 TEST_F(CopyDataTest, CopiesTheStretchAfterWhatWasWrittenBefore) {
@@ -73,7 +75,7 @@ TEST_F(CopyDataTest, CopiesAcrossFileSystemsWhereTheKernelRefuses) {
 }
 
 TEST_F(CopyDataTest, InjectedFullDiskIsReported) {
-  FailNthCall(TOperation::CopyData, 1, ENOSPC);
+  FFaults.FailNthCall(TOperation::CopyData, 1, ENOSPC);
   EXPECT_EQ(CopyData(FFrom, 0, 100, FTo), std::errc::no_space_on_device);
 }
 
@@ -82,21 +84,45 @@ TEST(Faults, NthCallOfAnOperationFailsAndOthersPass) {
   const std::string path = folder / "file";
   WriteFileBytes(path, "x");
   TFileStatus status;
-  FailNthCall(TOperation::Stat, 2, EIO);
+  test::TFaultScope faults;
+  faults.FailNthCall(TOperation::Stat, 2, EIO);
   EXPECT_FALSE(StatusOf(path, status));
   EXPECT_EQ(StatusOf(path, status), std::errc::io_error);
   EXPECT_FALSE(StatusOf(path, status));  // only the second call fails
   EXPECT_EQ(CallCount(TOperation::Stat), 3);
-  ClearFaults();
 }
 
 TEST(Faults, LinksAreResolvedThroughTheSwitch) {
   test::TTempFolder folder;
   std::string target;
-  FailNthCall(TOperation::Stat, 1, EIO);
+  test::TFaultScope faults;
+  faults.FailNthCall(TOperation::Stat, 1, EIO);
   EXPECT_EQ(ResolveLinks(folder.Path(), target), std::errc::io_error);
-  ClearFaults();
+  faults.Clear();
   EXPECT_FALSE(ResolveLinks(folder.Path(), target));
+}
+
+// A test whose assertion fails returns early, or throws: either way the next one starts with the
+// switch clear.
+TEST(Faults, AScopeLeavesTheSwitchClearHoweverItIsLeft) {
+  test::TTempFolder folder;
+  const std::string path = folder / "file";
+  WriteFileBytes(path, "x");
+  TFileStatus status;
+  const auto armAndLeave = [] {
+    test::TFaultScope faults;
+    faults.FailFromNthCall(TOperation::Stat, 1, EIO);
+    faults.FailCallsOnPaths(TOperation::Stat, "/", EACCES);
+  };
+  armAndLeave();
+  EXPECT_FALSE(StatusOf(path, status));
+  try {
+    test::TFaultScope faults;
+    faults.FailFromNthCall(TOperation::Stat, 1, EIO);
+    throw std::runtime_error("a failure");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(StatusOf(path, status));
 }
 
 }  // namespace

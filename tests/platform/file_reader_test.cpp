@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "platform/file_reader.h"
@@ -88,7 +89,8 @@ TEST(TFileReader, ReadsFromTheHeadWithoutTouchingTheFile) {
   ASSERT_FALSE(reader.Open(folder / "a"));
   EXPECT_TRUE(reader.IsOpen());
   EXPECT_EQ(reader.Size(), static_cast<std::int64_t>(bytes.size()));
-  StartCounting();
+  test::TFaultScope faults;
+  faults.StartCounting();
   std::string got;
   EXPECT_FALSE(reader.ReadAt(0, 10, got));
   EXPECT_EQ(got, bytes.substr(0, 10));
@@ -101,7 +103,6 @@ TEST(TFileReader, ReadsFromTheHeadWithoutTouchingTheFile) {
   EXPECT_FALSE(reader.ReadAt(TFileReader::kHeadSize * 2, 100, got));
   EXPECT_EQ(got, bytes.substr(TFileReader::kHeadSize * 2, 100));
   EXPECT_EQ(CallCount(TOperation::Read), 2);
-  ClearFaults();
 }
 
 TEST(TFileReader, ViewShowsTheHeadInPlaceAndReadsTheRestIntoTheBuffer) {
@@ -110,7 +111,8 @@ TEST(TFileReader, ViewShowsTheHeadInPlaceAndReadsTheRestIntoTheBuffer) {
   WriteFileBytes(folder / "a", bytes);
   TFileReader reader;
   ASSERT_FALSE(reader.Open(folder / "a"));
-  StartCounting();
+  test::TFaultScope faults;
+  faults.StartCounting();
   std::string buffer = "untouched";
   std::string_view view;
   EXPECT_FALSE(reader.View(TFileReader::kHeadSize - 5, 5, buffer, view));
@@ -125,7 +127,6 @@ TEST(TFileReader, ViewShowsTheHeadInPlaceAndReadsTheRestIntoTheBuffer) {
   EXPECT_EQ(view, bytes.substr(bytes.size() - 3));
   EXPECT_FALSE(reader.View(-1, 10, buffer, view));
   EXPECT_EQ(view, "");
-  ClearFaults();
 }
 
 TEST(TFileReader, ReadIntoMemoryGivesFewerAtTheEnd) {

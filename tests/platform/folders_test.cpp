@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "platform/folders.h"
@@ -77,10 +78,11 @@ TEST(ListFolder, ReportsMissingFoldersAndInjectedFailures) {
   EXPECT_EQ(ListFolder(folder / "file", entries), std::errc::not_a_directory);
   EXPECT_EQ(ListFolder(std::string("a\0b", 3), entries), std::errc::invalid_argument);
 
-  FailNthCall(TOperation::ListFolder, 1, EACCES);
+  test::TFaultScope faults;
+  faults.FailNthCall(TOperation::ListFolder, 1, EACCES);
   EXPECT_EQ(ListFolder(folder.Path(), entries), std::errc::permission_denied);
   EXPECT_FALSE(ListFolder(folder.Path(), entries));
-  ClearFaults();
+  faults.Clear();
   EXPECT_EQ(Names(entries), std::vector<std::string>{"file"});
 }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -42,7 +43,6 @@ class MoveFile : public testing::Test {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 123'456'789}};
     ASSERT_EQ(utimensat(AT_FDCWD, FSource.c_str(), times, 0), 0);
   }
-  void TearDown() override { ClearFaults(); }
 
   void ExpectMovedWhole() {
     EXPECT_FALSE(FileExists(FSource));
@@ -65,6 +65,7 @@ class MoveFile : public testing::Test {
   std::string FSource;
   std::string FTarget;
   const std::string FBytes = test::Audio(300'000);
+  test::TFaultScope FFaults;
 };
 
 TEST_F(MoveFile, RenamesWithinOneFileSystem) {
@@ -80,14 +81,14 @@ TEST_F(MoveFile, NeverReplacesAFileAtTheTarget) {
 }
 
 TEST_F(MoveFile, CopiesWhenTheRenameCannotCrossFileSystems) {
-  FailNthCall(TOperation::Rename, 1, EXDEV);
+  FFaults.FailNthCall(TOperation::Rename, 1, EXDEV);
   ASSERT_FALSE(MoveFileNoReplace(FSource, FTarget));
   ExpectMovedWhole();
 }
 
 TEST_F(MoveFile, CopyNeverReplacesAFileAtTheTarget) {
   WriteFileBytes(FTarget, "other");
-  FailNthCall(TOperation::Rename, 1, EXDEV);
+  FFaults.FailNthCall(TOperation::Rename, 1, EXDEV);
   EXPECT_EQ(MoveFileNoReplace(FSource, FTarget), std::errc::file_exists);
   EXPECT_EQ(ReadFileBytes(FTarget), "other");
   EXPECT_EQ(ReadFileBytes(FSource), FBytes);
@@ -103,9 +104,9 @@ class MoveByCopyFault : public MoveFile, public testing::WithParamInterface<TCop
 
 // Every step of the copying move failing leaves the original whole and no temporary file.
 TEST_P(MoveByCopyFault, LeavesTheOriginalWhole) {
-  FailNthCall(GetParam().Operation, GetParam().Nth, EIO);
+  FFaults.FailNthCall(GetParam().Operation, GetParam().Nth, EIO);
   EXPECT_EQ(MoveByCopy(FSource, FTarget), std::errc::io_error);
-  ClearFaults();
+  FFaults.Clear();
   ExpectSourceWholeAndNothingLeft();
 }
 
@@ -122,15 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TCopyFault{TOperation::Remove, 1}));
 
 TEST_F(MoveFile, SteppingThroughEveryCallOfTheCopyNeverLosesTheFile) {
-  StartCounting();
+  FFaults.StartCounting();
   ASSERT_FALSE(MoveByCopy(FSource, FTarget));
   const int calls = CallCount(TOperation::Any);
-  ClearFaults();
+  FFaults.Clear();
   ASSERT_FALSE(MoveFileNoReplace(FTarget, FSource));  // back for the next round
   for (int nth = 1; nth <= calls; ++nth) {
-    FailNthCall(TOperation::Any, nth, EIO);
+    FFaults.FailNthCall(TOperation::Any, nth, EIO);
     const auto error = MoveByCopy(FSource, FTarget);
-    ClearFaults();
+    FFaults.Clear();
     if (error) {
       ExpectSourceWholeAndNothingLeft();
     } else {
@@ -152,10 +153,10 @@ bool HasUnnamedFiles(const std::string& folder) {
 // A child process runs the copying move and is killed (it ends at once) just before its nth
 // platform call; whatever the instant, the file is whole at its old place, its new place or both.
 TEST_F(MoveFile, KillAtEveryStepOfTheCopyLeavesTheFileWholeSomewhere) {
-  StartCounting();
+  FFaults.StartCounting();
   ASSERT_FALSE(MoveByCopy(FSource, FTarget));
   const int calls = CallCount(TOperation::Any);
-  ClearFaults();
+  FFaults.Clear();
   ASSERT_FALSE(MoveFileNoReplace(FTarget, FSource));
   const bool unnamed = HasUnnamedFiles(FTo.Path());
   constexpr int kKilled = 77;
@@ -164,7 +165,7 @@ TEST_F(MoveFile, KillAtEveryStepOfTheCopyLeavesTheFileWholeSomewhere) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      RunOnNthCall(TOperation::Any, nth, [] { ::_exit(kKilled); });
+      FFaults.RunOnNthCall(TOperation::Any, nth, [] { ::_exit(kKilled); });
       ::_exit(MoveByCopy(FSource, FTarget) ? 1 : 0);
     }
     int status = 0;
@@ -251,13 +252,13 @@ class RootedMove : public testing::Test {
     std::filesystem::create_directory_symlink("../real", Root() + "/real/back");
     WriteFileBytes(FSource, "audio");
   }
-  void TearDown() override { ClearFaults(); }
 
   std::string Root() const { return FFolder / "root"; }
   std::string Outside() const { return FFolder / "outside"; }
 
   TTempFolder FFolder;
   std::string FSource = FFolder / "song.mp3";
+  test::TFaultScope FFaults;
 };
 
 struct TBlockedCase {
@@ -310,7 +311,7 @@ TEST_F(RootedMove, RemovesOnlyTheEmptyFoldersItMade) {
 // A link put in place of a folder while the folders are being made (after the one-call open
 // found the folder missing) is met by the step-by-step walk, which refuses it too.
 TEST_F(RootedMove, LinkSwappedInWhileFoldersAreMadeIsRefused) {
-  RunOnNthCall(TOperation::MakeFolder, 1, [this] {
+  FFaults.RunOnNthCall(TOperation::MakeFolder, 1, [this] {
     std::filesystem::create_directory_symlink(Outside(), Root() + "/real/Ash");
   });
   TRootedMover mover(Root());

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "rewrite_checks.h"
@@ -31,10 +32,9 @@ class NewFile : public testing::TestWithParam<TFileSystemCase> {
  protected:
   void SetUp() override {
     if (!GetParam().Unnamed) {
-      platform::FailCallsOnPaths(platform::TOperation::CreateUnnamed, "/", EOPNOTSUPP);
+      FFaults.FailCallsOnPaths(platform::TOperation::CreateUnnamed, "/", EOPNOTSUPP);
     }
   }
-  void TearDown() override { platform::ClearFaults(); }
 
   // A new file in the folder holding `bytes`.
   void Fill(TNewFile& file, const std::string& bytes) {
@@ -43,6 +43,7 @@ class NewFile : public testing::TestWithParam<TFileSystemCase> {
   }
 
   test::TTempFolder FFolder;
+  test::TFaultScope FFaults;
 };
 
 TEST_P(NewFile, IsNamedWhenFreeAndNeverOverAnotherFile) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 
@@ -48,10 +49,10 @@ inline mode_t ModeOf(const std::string& path) {
 inline int IndexOfCall(platform::TOperation operation, int nth,
                        const std::function<void()>& action) {
   int index = 0;
-  platform::RunOnNthCall(operation, nth,
-                         [&] { index = platform::CallCount(platform::TOperation::Any); });
+  TFaultScope faults;
+  faults.RunOnNthCall(operation, nth,
+                      [&] { index = platform::CallCount(platform::TOperation::Any); });
   action();
-  platform::ClearFaults();
   return index;
 }
 
@@ -63,7 +64,8 @@ inline bool RunKilledAtCall(int nth, const std::function<void()>& action) {
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    platform::RunOnNthCall(platform::TOperation::Any, nth, [] { ::kill(::getpid(), SIGKILL); });
+    TFaultScope faults;  // the child ends in _exit or the kill: nothing to clear after it
+    faults.RunOnNthCall(platform::TOperation::Any, nth, [] { ::kill(::getpid(), SIGKILL); });
     action();
     ::_exit(0);
   }

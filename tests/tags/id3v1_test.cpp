@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "tags/id3v1.h"
@@ -198,10 +199,11 @@ TEST(ID3v1ReadTag, ReadErrorFailsWithTheTagEmpty) {
   TTempFolder folder;
   const std::string path = folder / "song.mp3";
   WriteFileBytes(path, Audio(10000) + Trailer({"Title", "", "", "", "", 1, 3}));
-  platform::FailNthCall(platform::TOperation::Read, 2, EIO);  // the head, then the trailer
+  test::TFaultScope faults;
+  faults.FailNthCall(platform::TOperation::Read, 2, EIO);  // the head, then the trailer
   TID3v1 tag;
   EXPECT_FALSE(tag.ReadTag(path));
-  platform::ClearFaults();
+  faults.Clear();
   ExpectEmpty(tag);
 }
 
@@ -277,9 +279,10 @@ TEST(ID3v1StripTag, FailedCutLeavesTheFileAndNothingElse) {
   for (auto operation : {platform::TOperation::CopyData, platform::TOperation::Sync,
                          platform::TOperation::Rename, platform::TOperation::Lock}) {
     WriteFileBytes(path, bytes);
-    platform::FailNthCall(operation, 1, ENOSPC);
+    test::TFaultScope faults;
+    faults.FailNthCall(operation, 1, ENOSPC);
     EXPECT_FALSE(TID3v1().StripTag(path)) << static_cast<int>(operation);
-    platform::ClearFaults();
+    faults.Clear();
     EXPECT_EQ(ReadFileBytes(path), bytes) << static_cast<int>(operation);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
   }

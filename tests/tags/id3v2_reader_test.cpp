@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "tags/id3v2.h"
@@ -504,12 +505,13 @@ TEST(ID3v2ReadTag, TagInTheHeadCostsOneReadAndTheAudioIsNeverRead) {
   TTempFolder folder;
   const std::string path = folder / "song.mp3";
   WriteFileBytes(path, Tag(3, SevenFrames23(), 500) + Audio(200000));
-  platform::StartCounting();
+  test::TFaultScope faults;
+  faults.StartCounting();
   TID3v2 tag;
   tag.ReadTag(path);
   EXPECT_EQ(platform::CallCount(platform::TOperation::Read), 1);
   EXPECT_EQ(platform::CallCount(platform::TOperation::Open), 1);
-  platform::ClearFaults();
+  faults.Clear();
   EXPECT_EQ(tag.Comment, "Nice");
 }
 
@@ -529,10 +531,11 @@ TEST(ID3v2ReadTag, ReadErrorInsideTheWalkKeepsWhatCameBefore) {
                              Frame23("APIC", std::string(10000, 'p')) +
                              Frame23("TPE1", Latin1Text("Band"));
   WriteFileBytes(path, Tag(3, frames));
-  platform::FailNthCall(platform::TOperation::Read, 2, EIO);
+  test::TFaultScope faults;
+  faults.FailNthCall(platform::TOperation::Read, 2, EIO);
   TID3v2 tag;
   EXPECT_TRUE(tag.ReadTag(path));
-  platform::ClearFaults();
+  faults.Clear();
   EXPECT_EQ(tag.Title, "Song");
   EXPECT_EQ(tag.Artist, "");
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "rewrite_checks.h"
@@ -67,7 +68,6 @@ int SetAttribute(const std::string& path, const std::string& name, const std::st
 
 class RewriteMetadata : public testing::Test {
  protected:
-  void TearDown() override { platform::ClearFaults(); }
   void Rewrite() {
     std::error_code error;
     ASSERT_TRUE(FTag.WriteTagWithoutTrailer(FPath, &error)) << error.message();
@@ -77,6 +77,7 @@ class RewriteMetadata : public testing::Test {
   test::TTempFolder FFolder;
   std::string FPath = FFolder / "track.mp3";
   TID3v2 FTag;
+  test::TFaultScope FFaults;
 };
 
 TEST_F(RewriteMetadata, UserAttributesAreKept) {
@@ -103,7 +104,7 @@ TEST_F(RewriteMetadata, AttributesAreKeptWithoutUnnamedFilesToo) {
     if (error == ENOTSUP) GTEST_SKIP() << "the file system takes no such attribute here";
     FAIL() << "setxattr: " << std::strerror(error);
   }
-  platform::FailCallsOnPaths(platform::TOperation::CreateUnnamed, "/", EOPNOTSUPP);
+  FFaults.FailCallsOnPaths(platform::TOperation::CreateUnnamed, "/", EOPNOTSUPP);
   Rewrite();
   EXPECT_EQ(AttributeOf(FPath, "user.tags"), "favourite");
 }

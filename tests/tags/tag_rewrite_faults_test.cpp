@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "platform/new_file.h"
@@ -41,12 +42,11 @@ class RewriteFaults : public testing::TestWithParam<TFileSystemCase> {
                 test::Trailer(trailer);
     FRewritten = FTag.BuildTag() + audio;
   }
-  void TearDown() override { platform::ClearFaults(); }
 
   // Without unnamed files every attempt to make one is refused as such a file system refuses it.
   void ArmFileSystem() {
     if (!GetParam().Unnamed) {
-      platform::FailCallsOnPaths(TOperation::CreateUnnamed, "/", EOPNOTSUPP);
+      FFaults.FailCallsOnPaths(TOperation::CreateUnnamed, "/", EOPNOTSUPP);
     }
   }
   void Restore() {
@@ -60,11 +60,11 @@ class RewriteFaults : public testing::TestWithParam<TFileSystemCase> {
   // How many platform calls a rewrite without failures makes.
   int CountCalls() {
     Restore();
-    platform::StartCounting();
+    FFaults.StartCounting();
     ArmFileSystem();
     EXPECT_TRUE(Rewrite());
     const int calls = platform::CallCount(TOperation::Any);
-    platform::ClearFaults();
+    FFaults.Clear();
     EXPECT_EQ(ReadFileBytes(FPath), FRewritten);
     return calls;
   }
@@ -85,7 +85,7 @@ class RewriteFaults : public testing::TestWithParam<TFileSystemCase> {
   bool RewriteAndCheck(const std::string& what, std::error_code expected) {
     std::error_code error;
     const bool written = Rewrite(&error);
-    platform::ClearFaults();
+    FFaults.Clear();
     if (!written) {
       EXPECT_EQ(error, expected) << what;
     }
@@ -98,6 +98,7 @@ class RewriteFaults : public testing::TestWithParam<TFileSystemCase> {
   TID3v2 FTag;
   std::string FOriginal;
   std::string FRewritten;
+  test::TFaultScope FFaults;
 };
 
 TEST_P(RewriteFaults, FailingAnyCallLeavesTheFileOrFinishesTheRewrite) {
@@ -106,7 +107,7 @@ TEST_P(RewriteFaults, FailingAnyCallLeavesTheFileOrFinishesTheRewrite) {
   int firstSuccess = calls + 1;
   for (int nth = 1; nth <= calls; ++nth) {
     Restore();
-    platform::FailNthCall(TOperation::Any, nth, EIO);
+    FFaults.FailNthCall(TOperation::Any, nth, EIO);
     ArmFileSystem();
     const bool written =
         RewriteAndCheck("call " + std::to_string(nth), std::make_error_code(std::errc::io_error));
@@ -178,9 +179,9 @@ TEST_P(RewriteFaults, EachKindOfFailureLeavesTheFileUnchanged) {
   for (const TFaultCase& c : cases) {
     Restore();
     if (c.FromNthOn) {
-      platform::FailFromNthCall(c.Operation, c.Nth, c.ErrorNumber);
+      FFaults.FailFromNthCall(c.Operation, c.Nth, c.ErrorNumber);
     } else {
-      platform::FailNthCall(c.Operation, c.Nth, c.ErrorNumber);
+      FFaults.FailNthCall(c.Operation, c.Nth, c.ErrorNumber);
     }
     ArmFileSystem();
     const std::string what = "operation " + std::to_string(static_cast<int>(c.Operation));
@@ -193,14 +194,14 @@ TEST_P(RewriteFaults, NewFileThatCannotBeMadeLeavesTheFileUnchanged) {
   Restore();
   // Without unnamed files the new file is opened under its hidden name.
   const TOperation making = GetParam().Unnamed ? TOperation::CreateUnnamed : TOperation::Open;
-  platform::FailNthCall(making, GetParam().Unnamed ? 1 : 2, EMFILE);
+  FFaults.FailNthCall(making, GetParam().Unnamed ? 1 : 2, EMFILE);
   ArmFileSystem();
   EXPECT_FALSE(RewriteAndCheck("new file", std::error_code(EMFILE, std::generic_category())));
 }
 
 TEST_P(RewriteFaults, OwnerThatCannotBeKeptIsNoFailure) {
   Restore();
-  platform::FailFromNthCall(TOperation::Chown, 1, EPERM);
+  FFaults.FailFromNthCall(TOperation::Chown, 1, EPERM);
   ArmFileSystem();
   EXPECT_TRUE(RewriteAndCheck("chown refused", {}));
 }

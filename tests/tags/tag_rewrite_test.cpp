@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "fault_scope.h"
 #include "fixtures.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -236,9 +237,10 @@ TEST_F(TagRewrite, LeftoverOfAnEarlierRunNeverBlocksARewrite) {
   WriteFileBytes(FPath, Audio(300));
   // What a kill leaves on a file system without unnamed files: a hidden file of ours.
   WriteFileBytes(FFolder / ".sorrelwright-0123456789abcdef.tmp", "half a file");
-  platform::FailCallsOnPaths(platform::TOperation::CreateUnnamed, "/", EOPNOTSUPP);
+  test::TFaultScope faults;
+  faults.FailCallsOnPaths(platform::TOperation::CreateUnnamed, "/", EOPNOTSUPP);
   ExpectRewriteBeside(Audio(300), 2);
-  platform::ClearFaults();
+  faults.Clear();
   EXPECT_EQ(ReadFileBytes(FFolder / ".sorrelwright-0123456789abcdef.tmp"), "half a file");
 }
 
