@@ -30,6 +30,7 @@ namespace sorrelwright {
 namespace {
 
 using platform::TOperation;
+using test::ModeOf;
 using test::ReadFileBytes;
 using test::TTempFolder;
 using test::WriteFileBytes;
@@ -41,12 +42,6 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
     if (!entry.is_directory()) files[entry.path().string()] = ReadFileBytes(entry.path().string());
   }
   return files;
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
 }
 
 TEST(FailCallsOnPaths, RenamesOutOfTheFolderFailBesideAnyPlan) {

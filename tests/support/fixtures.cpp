@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,8 +98,23 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
   if (!out) HelperFailed("cannot write " + path);
 }
 
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    HelperFailed(SystemError("cannot look at " + path));
+    return 0;
+  }
+  return info.st_mode & 07777;
+}
+
 std::string TestDataPath(std::string_view name) {
   return std::string(SW_TEST_DATA "/") + std::string(name);
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (const int value : values) bytes.push_back(static_cast<char>(value));
+  return bytes;
 }
 
 std::string SyncSafe32(std::uint32_t value) {

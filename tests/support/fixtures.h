@@ -3,7 +3,10 @@
 // test, GoogleTest's or QtTest's, and returns an empty result: it throws nothing.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +36,13 @@ void HelperFailed(const std::string& what);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
+// The permission bits of the file (mode 07777).
+mode_t ModeOf(const std::string& path);
 // The path of a file of tests/data.
 std::string TestDataPath(std::string_view name);
 
+// The values as bytes, each cut to its low 8 bits: Bytes({0xFF, 0xFE, 'a', 0}).
+std::string Bytes(std::initializer_list<int> values);
 // Four bytes, most significant first, 7 bits each.
 std::string SyncSafe32(std::uint32_t value);
 std::string BigEndianBytes(std::uint32_t value, int count);

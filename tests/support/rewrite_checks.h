@@ -3,7 +3,6 @@
 #pragma once
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,12 +35,6 @@ inline std::map<std::string, std::string> EntriesIn(const std::string& folder) {
     }
   }
   return entries;
-}
-
-inline mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + path);
-  return info.st_mode & 07777;
 }
 
 // Where among all platform calls of `action` the nth call of `operation` falls (counted from 1);

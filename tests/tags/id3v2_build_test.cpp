@@ -10,13 +10,8 @@ namespace sorrelwright {
 namespace {
 
 using test::BigEndianBytes;
+using test::Bytes;
 using test::SyncSafe32;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
 
 // A frame as the writer lays it out: identifier, 32-bit size, two zero flag bytes, data.
 std::string WrittenFrame(std::string_view id, std::string_view data) {

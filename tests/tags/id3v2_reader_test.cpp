@@ -9,6 +9,7 @@ namespace sorrelwright {
 namespace {
 
 using test::Audio;
+using test::Bytes;
 using test::Frame22;
 using test::Frame23;
 using test::Frame24;
@@ -16,12 +17,6 @@ using test::Latin1Text;
 using test::Tag;
 using test::TTempFolder;
 using test::WriteFileBytes;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
 
 struct TRead {
   bool Result = false;

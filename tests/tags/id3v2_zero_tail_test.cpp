@@ -11,16 +11,11 @@
 namespace sorrelwright {
 namespace {
 
+using test::Bytes;
 using test::Frame23;
 using test::Tag;
 using test::TTempFolder;
 using test::WriteFileBytes;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
 
 std::string Padded(std::string data) {
   data.resize(250, '\0');

@@ -15,6 +15,7 @@
 namespace sorrelwright {
 namespace {
 
+using test::Bytes;
 using test::Frame22;
 using test::Frame23;
 using test::Frame24;
@@ -22,12 +23,6 @@ using test::Latin1Text;
 using test::Tag;
 using test::TTempFolder;
 using test::WriteFileBytes;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
 
 std::string Compressed(std::string_view data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
