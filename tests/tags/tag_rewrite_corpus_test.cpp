@@ -30,14 +30,16 @@ const char* const kCorpus[] = {
     "v24_utf8_mutagen_default.mp3",
 };
 
-// A whole number that follows `"key": ` in the entry of `file` in expected.json.
-std::int64_t ExpectedNumber(const std::string& json, const std::string& file,
-                            const std::string& key) {
-  const std::size_t entry = json.find("\"" + file + "\": {");
-  if (entry == std::string::npos) throw std::runtime_error("no entry for " + file);
+// What is known of the sample `file` (name.mp3): tests/data/expected/name.json.
+std::string ExpectedJson(const std::string& file) {
+  return ReadFileBytes(TestDataPath("expected/" + file.substr(0, file.rfind('.')) + ".json"));
+}
+
+// The first whole number that follows `"key": ` in the sample's JSON.
+std::int64_t ExpectedNumber(const std::string& json, const std::string& key) {
   const std::string label = "\"" + key + "\": ";
-  const std::size_t at = json.find(label, entry);
-  if (at == std::string::npos) throw std::runtime_error("no " + key + " for " + file);
+  const std::size_t at = json.find(label);
+  if (at == std::string::npos) throw std::runtime_error("no " + key);
   return std::stoll(json.substr(at + label.size(), 20));
 }
 
@@ -45,11 +47,11 @@ class CorpusRewrite : public testing::TestWithParam<const char*> {};
 
 TEST_P(CorpusRewrite, AudioAndTrailerComeThroughUnchanged) {
   const std::string name = GetParam();
-  const std::string json = ReadFileBytes(TestDataPath("expected.json"));
+  const std::string json = ExpectedJson(name);
   const std::string original = ReadFileBytes(TestDataPath(name));
-  const auto payloadOffset = static_cast<std::size_t>(ExpectedNumber(json, name, "payload_offset"));
-  const auto payloadLength = static_cast<std::size_t>(ExpectedNumber(json, name, "payload_len"));
-  ASSERT_EQ(original.size(), static_cast<std::size_t>(ExpectedNumber(json, name, "file_size")));
+  const auto payloadOffset = static_cast<std::size_t>(ExpectedNumber(json, "payload_offset"));
+  const auto payloadLength = static_cast<std::size_t>(ExpectedNumber(json, "payload_len"));
+  ASSERT_EQ(original.size(), static_cast<std::size_t>(ExpectedNumber(json, "file_size")));
   const bool hasTrailer =
       original.size() >= 128 && original.compare(original.size() - 128, 3, "TAG") == 0;
   ASSERT_EQ(payloadOffset + payloadLength + (hasTrailer ? 128 : 0), original.size());
