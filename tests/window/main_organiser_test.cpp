@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "fault_scope.h"
 #include "modal.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -38,10 +39,7 @@ class MainOrganiserTest : public QObject {
 
  private slots:
   void init() { FHarness = std::make_unique<TWindowHarness>(); }
-  void cleanup() {
-    platform::ClearFaults();
-    FHarness.reset();
-  }
+  void cleanup() { FHarness.reset(); }
 
   void saveRenamesRewritesAndShowsTheNext() {
     TfrmMain& window = *FHarness->Window;
@@ -77,9 +75,10 @@ class MainOrganiserTest : public QObject {
     TfrmMain& window = *FHarness->Window;
     const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
     FHarness->ShowFiles({file});
-    platform::FailCallsOnPaths(platform::TOperation::Rename, file, EACCES);  // the file's rename
+    test::TFaultScope faults;
+    faults.FailCallsOnPaths(platform::TOperation::Rename, file, EACCES);  // the file's rename
     window.panSave->btnSave->click();
-    platform::ClearFaults();
+    faults.Clear();
     const QStringList errors = FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith("Could not rename the file\r\n'" + QString::fromStdString(file) +
@@ -98,9 +97,10 @@ class MainOrganiserTest : public QObject {
     const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
     FHarness->ShowFiles({file});
     window.panSave->cbRenameFile->setChecked(false);
-    platform::FailNthCall(platform::TOperation::Rename, 1, EIO);  // the rewrite's replace
+    test::TFaultScope faults;
+    faults.FailNthCall(platform::TOperation::Rename, 1, EIO);  // the rewrite's replace
     window.panSave->btnSave->click();
-    platform::ClearFaults();
+    faults.Clear();
     const QStringList errors = FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith("Could not save IDv2 stuff to file\r\n"));

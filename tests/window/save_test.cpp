@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <cerrno>
 
+#include "fault_scope.h"
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "window_harness.h"
@@ -30,10 +31,7 @@ class SaveTest : public QObject {
 
  private slots:
   void init() { H = std::make_unique<TWindowHarness>(); }
-  void cleanup() {
-    platform::ClearFaults();
-    H.reset();
-  }
+  void cleanup() { H.reset(); }
 
   void saveRenamesRewritesAndShowsTheNext() {
     const TTrailerFields v1 = TrailerOf("Heron", "Ebb");
@@ -83,7 +81,8 @@ class SaveTest : public QObject {
         H->Add("track07.mp3", TTagFields{.Artist = "Kestrel", .Title = "Low Tide"});
     const std::string other = H->Add("z.mp3", TTagFields{.Artist = "Z", .Title = "Z"});
     H->ShowFiles({path, other});
-    platform::FailCallsOnPaths(platform::TOperation::Rename, path, EACCES);  // the file's rename
+    test::TFaultScope faults;
+    faults.FailCallsOnPaths(platform::TOperation::Rename, path, EACCES);  // the file's rename
     H->Window->btnSaveClick();
     const QString reason =
         QString::fromStdString(std::make_error_code(std::errc::permission_denied).message());
@@ -102,7 +101,8 @@ class SaveTest : public QObject {
                TTagFields{.Artist = "Kestrel", .Title = "Low Tide", .Track = "7"});
     const std::string before = ReadFileBytes(path);
     H->ShowFiles({path});
-    platform::FailFromNthCall(platform::TOperation::Write, 1, ENOSPC);
+    test::TFaultScope faults;
+    faults.FailFromNthCall(platform::TOperation::Write, 1, ENOSPC);
     H->Window->btnSaveClick();
     const QStringList errors = H->Prompts.Texts(TKind::Error);
     QCOMPARE(errors.size(), 1);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cerrno>
 
+#include "fault_scope.h"
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "window_harness.h"
@@ -37,10 +38,7 @@ class SearchTest : public QObject {
     FHarness = std::make_unique<TWindowHarness>();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sorrelwright"));
   }
-  void cleanup() {
-    FHarness.reset();
-    platform::ClearFaults();
-  }
+  void cleanup() { FHarness.reset(); }
 
   void quickLoadOfferedWhenListExists() {
     TWindowHarness& h = *FHarness;
@@ -79,7 +77,8 @@ class SearchTest : public QObject {
     TWindowHarness& h = *FHarness;
     QVERIFY(!SaveListFile(kListFileName, {"/x.mp3"}));
     h.Prompts.Answers = {true};
-    platform::FailNthCall(platform::TOperation::Open, 1, EACCES);
+    test::TFaultScope faults;
+    faults.FailNthCall(platform::TOperation::Open, 1, EACCES);
     h.Window->btnStartClick();
     QCOMPARE(h.Prompts.Texts(TKind::Error),
              QStringList{QString::fromStdString(

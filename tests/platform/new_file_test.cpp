@@ -1,0 +1,117 @@
+// A new file that has its name only once it is complete: on a file system that makes files
+// without a name and on one that cannot, it is named without replacing anything or put in place
+// of a file, and a file never put in place leaves nothing behind.
+#include "platform/new_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "fault_scope.h"
+#include "fixtures.h"
+#include "platform/faults.h"
+#include "rewrite_checks.h"
+
+namespace sorrelwright {
+namespace {
+
+using platform::TNewFile;
+using test::EntriesIn;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+struct TFileSystemCase {
+  const char* Name;
+  bool Unnamed;
+};
+
+class NewFile : public testing::TestWithParam<TFileSystemCase> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().Unnamed) {
+      FFaults.FailCallsOnPaths(platform::TOperation::CreateUnnamed, "/", EOPNOTSUPP);
+    }
+  }
+
+  // A new file in the folder holding `bytes`.
+  void Fill(TNewFile& file, const std::string& bytes) {
+    ASSERT_FALSE(file.Create(FFolder.Path(), 0640));
+    ASSERT_FALSE(platform::WriteAll(file.File(), bytes.data(), bytes.size()));
+  }
+
+  test::TTempFolder FFolder;
+  test::TFaultScope FFaults;
+};
+
+TEST_P(NewFile, IsNamedWhenFreeAndNeverOverAnotherFile) {
+  WriteFileBytes(FFolder / "taken", "someone's");
+  {
+    TNewFile file;
+    Fill(file, "new");
+    EXPECT_EQ(file.LinkNoReplace(FFolder / "taken"), std::errc::file_exists);
+    EXPECT_FALSE(file.LinkNoReplace(FFolder / "free"));
+  }
+  const auto entries = EntriesIn(FFolder.Path());
+  EXPECT_EQ(entries.size(), 2u);
+  EXPECT_EQ(ReadFileBytes(FFolder / "taken"), "someone's");
+  EXPECT_EQ(ReadFileBytes(FFolder / "free"), "new");
+  EXPECT_EQ(test::ModeOf(FFolder / "free") & 0700, 0600u);  // the umask may take the group's
+}
+
+TEST_P(NewFile, TakesTheOldFilesPlaceLeavingItsOtherLinks) {
+  WriteFileBytes(FFolder / "file", "old");
+  ASSERT_EQ(::link((FFolder / "file").c_str(), (FFolder / "link").c_str()), 0);
+  {
+    TNewFile file;
+    Fill(file, "new");
+    EXPECT_FALSE(file.ReplaceAt(FFolder / "file"));
+  }
+  EXPECT_EQ(ReadFileBytes(FFolder / "file"), "new");
+  EXPECT_EQ(ReadFileBytes(FFolder / "link"), "old");
+  EXPECT_EQ(EntriesIn(FFolder.Path()).size(), 2u);
+}
+
+TEST_P(NewFile, FailedLastCheckReplacesNothing) {
+  WriteFileBytes(FFolder / "file", "old");
+  {
+    TNewFile file;
+    Fill(file, "new");
+    const auto refused = std::make_error_code(std::errc::interrupted);
+    EXPECT_EQ(file.ReplaceAt(FFolder / "file", [&] { return refused; }), refused);
+  }
+  EXPECT_EQ(ReadFileBytes(FFolder / "file"), "old");
+  EXPECT_EQ(EntriesIn(FFolder.Path()).size(), 1u);
+}
+
+TEST_P(NewFile, FileNeverPutInPlaceLeavesNothing) {
+  {
+    TNewFile file;
+    Fill(file, "half");
+    EXPECT_EQ(EntriesIn(FFolder.Path()).size(), GetParam().Unnamed ? 0u : 1u);
+  }
+  EXPECT_TRUE(EntriesIn(FFolder.Path()).empty());
+}
+
+TEST(CreateHidden, NeverFollowsOrReplacesWhatIsThere) {
+  test::TTempFolder folder;
+  WriteFileBytes(folder / "target", "keep");
+  ASSERT_EQ(::symlink("target", (folder / "link").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (folder / "dangling").c_str()), 0);
+  for (const char* name : {"target", "link", "dangling"}) {
+    platform::TFile file;
+    EXPECT_EQ(platform::CreateHidden(folder / name, 0600, file), std::errc::file_exists) << name;
+  }
+  EXPECT_EQ(ReadFileBytes(folder / "target"), "keep");
+  EXPECT_EQ(EntriesIn(folder.Path()).size(), 3u);  // no "nowhere" made through the link
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, NewFile,
+                         testing::Values(TFileSystemCase{"UnnamedFiles", true},
+                                         TFileSystemCase{"HiddenNames", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace sorrelwright
