@@ -178,14 +178,15 @@ bool DecodeEntry(std::string_view line, TJournalEntry& e) {
          ToNumber(f[11], e.ModifiedBeforeNs);
 }
 
+// The first line of a record: its mark, the size of its payload and the payload's hash.
+std::string RecordHead(std::string_view payload) {
+  return std::string(kRecordMark) + ' ' + std::to_string(payload.size()) + ' ' +
+         Hex64(Fnv1a(payload)) + '\n';
+}
+
 std::string Record(const TJournalRun& run) {
   const std::string payload = EncodeRun(run);
-  std::string record = std::string(kRecordMark) + ' ' + std::to_string(payload.size()) + ' ' +
-                       Hex64(Fnv1a(payload)) + '\n';
-  record.reserve(record.size() + payload.size() + 1);
-  record += payload;
-  record += '\n';
-  return record;
+  return RecordHead(payload) + payload + '\n';
 }
 
 // Reads a file front to back in pieces, skipping what is not asked for: the records of a
@@ -215,32 +216,44 @@ class TPieceReader {
   std::int64_t FStart = 0;
 };
 
-// The bytes the journal and its blobs take at most, from the heads of its records and the first
-// lines of their runs: no record is checked or decoded. Counts up to the first record whose head
-// is not whole, as ParseRecords does, so it is never below what the records say.
-std::int64_t StoredBytesAtMost(const platform::TFile& file, std::int64_t fileSize) {
+// What the heads of a journal's records tell, read without checking or decoding any record.
+struct TRecordHeads {
+  // The blob bytes the runs say they stored, up to the first record whose head is not whole (as
+  // ParseRecords reads them, so never fewer than those runs say).
+  std::int64_t BlobBytes = 0;
+  std::int64_t WholeEnd = 0;  // where that record begins; the file's size when there is none
+  bool TornEnd = false;       // that record is cut short by the end of the file
+};
+
+TRecordHeads ReadRecordHeads(const platform::TFile& file, std::int64_t fileSize) {
   // A record's head and the start of its run's first line: "run TIME KIND BLOBBYTES".
   constexpr std::size_t kHeadBytes = 160;
   TPieceReader reader(file);
-  std::int64_t total = fileSize;
-  std::int64_t offset = 0;
-  while (offset < fileSize) {
-    const std::string_view head = reader.At(offset, kHeadBytes);
+  TRecordHeads heads;
+  while (heads.WholeEnd < fileSize) {
+    const std::string_view head = reader.At(heads.WholeEnd, kHeadBytes);
     const std::size_t lineEnd = head.find('\n');
-    if (lineEnd == std::string_view::npos) break;
+    if (lineEnd == std::string_view::npos) {
+      heads.TornEnd = head.size() < kHeadBytes;
+      return heads;
+    }
     const std::vector<std::string_view> mark = Split(head.substr(0, lineEnd), ' ');
     std::int64_t size = 0;
-    if (mark.size() != 3 || mark[0] != kRecordMark || !ToNumber(mark[1], size) || size < 0 ||
-        size >= fileSize - offset) {
-      break;
+    if (mark.size() != 3 || mark[0] != kRecordMark || !ToNumber(mark[1], size) || size < 0) {
+      return heads;
+    }
+    const std::int64_t left = fileSize - heads.WholeEnd - static_cast<std::int64_t>(lineEnd) - 1;
+    if (size >= left) {  // the payload and its line end run past the end of the file
+      heads.TornEnd = true;
+      return heads;
     }
     const std::string_view run = head.substr(lineEnd + 1);
     const std::vector<std::string_view> fields = Split(run.substr(0, run.find('\n')), ' ');
     std::int64_t blobBytes = 0;
-    if (fields.size() >= 4 && ToNumber(fields[3], blobBytes)) total += blobBytes;
-    offset += static_cast<std::int64_t>(lineEnd) + 1 + size + 1;
+    if (fields.size() >= 4 && ToNumber(fields[3], blobBytes)) heads.BlobBytes += blobBytes;
+    heads.WholeEnd += static_cast<std::int64_t>(lineEnd) + 1 + size + 1;
   }
-  return total;
+  return heads;
 }
 
 // The runs of a journal's text, up to the first record that is not whole.
@@ -440,12 +453,30 @@ std::error_code TJournal::Append(const TJournalRun& run) const {
   if (auto error = platform::OpenLocked(FFolder + "lock", lock)) return error;
   platform::TFile file;
   if (auto error = platform::OpenForAppending(JournalPath(), 0600, file)) return error;
-  const std::string record = Record(run);
-  std::error_code error = platform::WriteAll(file, record.data(), record.size());
+  if (auto error = CutTornEnd(file)) return error;
+  // The payload is written as it is, after its head: a move's record holds every file of the
+  // move, and is not copied once more to join the two.
+  std::string payload = EncodeRun(run);
+  const std::string head = RecordHead(payload);
+  payload += '\n';
+  std::error_code error = platform::WriteAll(file, head.data(), head.size());
+  if (!error) error = platform::WriteAll(file, payload.data(), payload.size());
   if (!error) error = platform::Sync(file);
   if (!error) error = file.Close();
   if (!error) Trim();
   return error;
+}
+
+// A record cut short, by a kill or a full disk while it was written, would hide every record
+// appended after it: it is taken away before the next one is appended.
+std::error_code TJournal::CutTornEnd(const platform::TFile& appending) const {
+  platform::TFile file;
+  std::int64_t size = 0;
+  if (auto error = platform::OpenForReading(JournalPath(), file)) return error;
+  if (auto error = platform::FileSize(file, size)) return error;
+  const TRecordHeads heads = ReadRecordHeads(file, size);
+  if (!heads.TornEnd) return {};
+  return platform::Truncate(appending, heads.WholeEnd);
 }
 
 std::vector<TJournalRun> TJournal::Runs() const {
@@ -463,7 +494,7 @@ void TJournal::Trim() const {
     platform::TFile file;
     std::int64_t size = 0;
     if (platform::OpenForReading(JournalPath(), file) || platform::FileSize(file, size)) return;
-    if (StoredBytesAtMost(file, size) <= FLimit) return;
+    if (size + ReadRecordHeads(file, size).BlobBytes <= FLimit) return;
   }
   std::string text;
   if (ReadWhole(JournalPath(), text)) return;

@@ -108,6 +108,31 @@ TEST(Journal, AppendedRunsReadBackAndATornLastRecordIsIgnored) {
   EXPECT_EQ(journal.Runs().size(), 1u);
 }
 
+// A record cut short by a kill while it was written is taken away by the next append, which
+// would otherwise stand unread behind it.
+TEST(Journal, AnAppendAfterATornRecordIsReadBack) {
+  TTempFolder folder;
+  const TJournal journal(folder / "state");
+  ASSERT_FALSE(journal.Append(SaveRun("/m/one.mp3")));
+  ASSERT_FALSE(journal.Append(SaveRun("/m/two.mp3")));
+  const std::string path = folder / "state/journal";
+  const std::string whole = test::ReadFileBytes(path);
+  const std::string first = whole.substr(0, whole.find("SWJ1", 1));
+  const std::string second = whole.substr(first.size());
+  const std::size_t headEnd = second.find('\n') + 1;
+  // Cut in the payload, at its last line end, after the head, and inside the head.
+  for (const std::size_t cut :
+       {second.size() / 2, second.size() - 1, headEnd, headEnd - 3, std::size_t{6}}) {
+    SCOPED_TRACE(cut);
+    test::WriteFileBytes(path, first + second.substr(0, cut));
+    ASSERT_FALSE(journal.Append(SaveRun("/m/three.mp3")));
+    const std::vector<TJournalRun> runs = journal.Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    ExpectSameRun(runs[0], SaveRun("/m/one.mp3"));
+    ExpectSameRun(runs[1], SaveRun("/m/three.mp3"));
+  }
+}
+
 TEST(Journal, AJournalThatIsOffRecordsNothing) {
   const TJournal off("");
   EXPECT_FALSE(off.Enabled());
