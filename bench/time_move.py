@@ -9,6 +9,11 @@ own beside the temporary folder; else that case is left out). Runs alternate bet
 movers so that a busy moment of the machine falls on both alike; the wall clock's median and
 range, and the median CPU time (user + system), are given.
 
+`move` runs as a user gets it: with its undo journal, which the bench keeps in a folder of its own
+(XDG_STATE_HOME), so that no run touches the journal of the user running the bench. The journal
+starts empty for each case and keeps the runs of that case, as a user's journal keeps earlier
+moves. For reference, `move` also runs with the journal off (SORRELWRIGHT_JOURNAL=off).
+
 usage: time_move.py CLI PLAIN_MOVER [--runs N] [--files N]
 """
 
@@ -41,23 +46,29 @@ def fresh(pristine, source, root):
 
 def time_case(table, name, cli, plain, work, root, runs):
     pristine, source = os.path.join(work, "pristine"), os.path.join(work, "tree")
+    state = os.path.join(work, "state")
+    shutil.rmtree(state, ignore_errors=True)
+    with_journal = dict(os.environ, XDG_STATE_HOME=state)
+    with_journal.pop("SORRELWRIGHT_JOURNAL", None)
+    without_journal = dict(with_journal, SORRELWRIGHT_JOURNAL="off")
     fresh(pristine, source, root)
     plan = subprocess.run([cli, "move", "--root", root, "--dry-run"], cwd=work, check=True,
-                          stdout=subprocess.PIPE).stdout
+                          stdout=subprocess.PIPE, env=without_journal).stdout
     plan_path = os.path.join(work, "plan.txt")
     with open(plan_path, "wb") as out:
         out.write(plan)
-    commands = {"sorrelwright-cli move": [cli, "move", "--root", root],
-                "plain mkdir + rename": [plain, plan_path]}
+    commands = {"sorrelwright-cli move": ([cli, "move", "--root", root], with_journal),
+                "move, journal off": ([cli, "move", "--root", root], without_journal),
+                "plain mkdir + rename": ([plain, plan_path], None)}
     series = {key: run_bench.Series() for key in commands}
     for round_number in range(runs + 1):
-        for key, command in commands.items():
+        for key, (command, env) in commands.items():
             fresh(pristine, source, root)
             os.chdir(work)
-            sample = run_bench.run_once(command)
+            sample = run_bench.run_once(command, env)
             if round_number > 0:  # the first round warms up
                 series[key].add(sample)
-    mover, base = series.values()
+    mover, unjournaled, base = series.values()
     for key, s in series.items():
         table.add(f"{key} ({name})", run_bench.ms(s.median()), run_bench.span_ms(s), "",
                   f"cpu {run_bench.ms(s.cpu_median())}")
@@ -66,6 +77,8 @@ def time_case(table, name, cli, plain, work, root, runs):
     table.add(f"move / plain ({name})", f"{ratio:.2f}x", "", "", f"<= {goal:.2f}x", ratio <= goal)
     table.add(f"move / plain ({name}, cpu)", f"{mover.cpu_median() / base.cpu_median():.2f}x", "",
               "", "(for reference)")
+    table.add(f"move, journal off / plain ({name})",
+              f"{unjournaled.median() / base.median():.2f}x", "", "", "(for reference)")
 
 
 def bench_move(table, cli, plain, runs, files):

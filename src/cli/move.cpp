@@ -90,15 +90,17 @@ class TActionPrinter {
     const std::string line = object.Text() + "\n";
     std::fwrite(line.data(), 1, line.size(), to);
   }
-  static void WriteText(std::FILE* to, std::string_view kind, const std::string& source,
-                        const std::string& target, const std::string& reason) {
-    std::string line(kind);
-    if (!source.empty()) line += "\t" + source;
-    line += "\t" + target;
-    if (!reason.empty()) line += "\t" + reason;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), to);
+  // One write a line, also on stderr, which has no buffer; the line's memory is reused.
+  void WriteText(std::FILE* to, std::string_view kind, const std::string& source,
+                 const std::string& target, const std::string& reason) const {
+    FLine.assign(kind);
+    if (!source.empty()) (FLine += '\t') += source;
+    (FLine += '\t') += target;
+    if (!reason.empty()) (FLine += '\t') += reason;
+    FLine += '\n';
+    std::fwrite(FLine.data(), 1, FLine.size(), to);
   }
+  mutable std::string FLine;
   TFormat FFormat;
 };
 

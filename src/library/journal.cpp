@@ -37,21 +37,35 @@ std::uint64_t MixHash(std::string_view bytes) {
   return hash;
 }
 
-std::string Hex(std::string_view bytes) {
+// Appends the bytes in hexadecimal: a move's record holds two paths a file, so this runs over
+// every byte of them.
+void AppendHex(std::string_view bytes, std::string& out) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() * 2);
+  char* to = out.data() + start;
   for (const char c : bytes) {
-    out.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
-    out.push_back(kDigits[static_cast<unsigned char>(c) & 15]);
+    *to++ = kDigits[static_cast<unsigned char>(c) >> 4];
+    *to++ = kDigits[static_cast<unsigned char>(c) & 15];
   }
-  return out;
+}
+
+void AppendHex64(std::uint64_t value, std::string& out) {
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(value >> (56 - 8 * i));
+  AppendHex(std::string_view(bytes, sizeof bytes), out);
 }
 
 std::string Hex64(std::uint64_t value) {
-  std::string bytes;
-  for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(value >> shift));
-  return Hex(bytes);
+  std::string out;
+  AppendHex64(value, out);
+  return out;
+}
+
+void AppendNumber(std::int64_t value, std::string& out) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
 }
 
 bool FromHex(std::string_view hex, std::string& bytes) {
@@ -104,9 +118,14 @@ std::error_code WriteFileDurably(const std::string& path, std::string_view bytes
   return replace ? file.ReplaceAt(path) : file.LinkNoReplace(path);
 }
 
-std::string EncodeFingerprint(const TFingerprint& f) {
-  return std::to_string(f.Size) + ' ' + std::to_string(f.ModifiedNs) + ' ' + Hex64(f.HeadHash) +
-         ' ' + Hex64(f.TailHash);
+void AppendFingerprint(const TFingerprint& f, std::string& out) {
+  AppendNumber(f.Size, out);
+  out += ' ';
+  AppendNumber(f.ModifiedNs, out);
+  out += ' ';
+  AppendHex64(f.HeadHash, out);
+  out += ' ';
+  AppendHex64(f.TailHash, out);
 }
 
 bool DecodeFingerprint(const std::vector<std::string_view>& fields, std::size_t at,
@@ -128,15 +147,18 @@ std::string BlobOf(std::string_view field) {
   return field == "-" ? "" : std::string(field);
 }
 
-std::string EncodeEntry(const TJournalEntry& e) {
-  std::string line = e.Action == TJournalAction::Rewrite ? "rw " : "mv ";
-  line += Hex(e.FromPath) + ' ' + Hex(e.ToPath) + ' ' + EncodeFingerprint(e.After);
+void AppendEntry(const TJournalEntry& e, std::string& out) {
+  out += e.Action == TJournalAction::Rewrite ? "rw " : "mv ";
+  AppendHex(e.FromPath, out);
+  out += ' ';
+  AppendHex(e.ToPath, out);
+  out += ' ';
+  AppendFingerprint(e.After, out);
   if (e.Action == TJournalAction::Rewrite) {
-    line += ' ' + BlobField(e.HeadBlob) + ' ' + BlobField(e.TailBlob) + ' ' +
-            std::to_string(e.HeadSizeAfter) + ' ' + std::to_string(e.TailSizeAfter) + ' ' +
-            std::to_string(e.ModifiedBeforeNs);
+    out += ' ' + BlobField(e.HeadBlob) + ' ' + BlobField(e.TailBlob) + ' ' +
+           std::to_string(e.HeadSizeAfter) + ' ' + std::to_string(e.TailSizeAfter) + ' ' +
+           std::to_string(e.ModifiedBeforeNs);
   }
-  return line;
 }
 
 bool DecodeEntry(std::string_view line, TJournalEntry& e) {
@@ -156,10 +178,82 @@ bool DecodeEntry(std::string_view line, TJournalEntry& e) {
          ToNumber(f[11], e.ModifiedBeforeNs);
 }
 
+// The first line of a record: its mark, the size of its payload and the payload's hash.
+std::string RecordHead(std::string_view payload) {
+  return std::string(kRecordMark) + ' ' + std::to_string(payload.size()) + ' ' +
+         Hex64(Fnv1a(payload)) + '\n';
+}
+
 std::string Record(const TJournalRun& run) {
   const std::string payload = EncodeRun(run);
-  return std::string(kRecordMark) + ' ' + std::to_string(payload.size()) + ' ' +
-         Hex64(Fnv1a(payload)) + '\n' + payload + '\n';
+  return RecordHead(payload) + payload + '\n';
+}
+
+// Reads a file front to back in pieces, skipping what is not asked for: the records of a
+// journal are walked by their heads alone.
+class TPieceReader {
+ public:
+  explicit TPieceReader(const platform::TFile& file) : FFile(file) {}
+
+  // At least `count` bytes from `offset` on, fewer only at the end of the file; empty on error.
+  std::string_view At(std::int64_t offset, std::size_t count) {
+    const bool inside = offset >= FStart && offset + static_cast<std::int64_t>(count) <=
+                                                FStart + static_cast<std::int64_t>(FBytes.size());
+    if (!inside || FBytes.empty()) {
+      FBytes.resize(std::max<std::size_t>(count, kPiece));
+      std::size_t got = 0;
+      if (platform::ReadAt(FFile, offset, FBytes.data(), FBytes.size(), got)) got = 0;
+      FBytes.resize(got);
+      FStart = offset;
+    }
+    return std::string_view(FBytes).substr(static_cast<std::size_t>(offset - FStart));
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+  const platform::TFile& FFile;
+  std::string FBytes;
+  std::int64_t FStart = 0;
+};
+
+// What the heads of a journal's records tell, read without checking or decoding any record.
+struct TRecordHeads {
+  // The blob bytes the runs say they stored, up to the first record whose head is not whole (as
+  // ParseRecords reads them, so never fewer than those runs say).
+  std::int64_t BlobBytes = 0;
+  std::int64_t WholeEnd = 0;  // where that record begins; the file's size when there is none
+  bool TornEnd = false;       // that record is cut short by the end of the file
+};
+
+TRecordHeads ReadRecordHeads(const platform::TFile& file, std::int64_t fileSize) {
+  // A record's head and the start of its run's first line: "run TIME KIND BLOBBYTES".
+  constexpr std::size_t kHeadBytes = 160;
+  TPieceReader reader(file);
+  TRecordHeads heads;
+  while (heads.WholeEnd < fileSize) {
+    const std::string_view head = reader.At(heads.WholeEnd, kHeadBytes);
+    const std::size_t lineEnd = head.find('\n');
+    if (lineEnd == std::string_view::npos) {
+      heads.TornEnd = head.size() < kHeadBytes;
+      return heads;
+    }
+    const std::vector<std::string_view> mark = Split(head.substr(0, lineEnd), ' ');
+    std::int64_t size = 0;
+    if (mark.size() != 3 || mark[0] != kRecordMark || !ToNumber(mark[1], size) || size < 0) {
+      return heads;
+    }
+    const std::int64_t left = fileSize - heads.WholeEnd - static_cast<std::int64_t>(lineEnd) - 1;
+    if (size >= left) {  // the payload and its line end run past the end of the file
+      heads.TornEnd = true;
+      return heads;
+    }
+    const std::string_view run = head.substr(lineEnd + 1);
+    const std::vector<std::string_view> fields = Split(run.substr(0, run.find('\n')), ' ');
+    std::int64_t blobBytes = 0;
+    if (fields.size() >= 4 && ToNumber(fields[3], blobBytes)) heads.BlobBytes += blobBytes;
+    heads.WholeEnd += static_cast<std::int64_t>(lineEnd) + 1 + size + 1;
+  }
+  return heads;
 }
 
 // The runs of a journal's text, up to the first record that is not whole.
@@ -242,8 +336,19 @@ std::error_code FingerprintOf(const platform::TFile& file, TFingerprint& fingerp
 std::string EncodeRun(const TJournalRun& run) {
   std::string payload =
       "run " + std::to_string(run.Time) + ' ' + run.Kind + ' ' + std::to_string(run.BlobBytes);
-  if (!run.Root.empty()) payload += ' ' + Hex(run.Root);
-  for (const TJournalEntry& entry : run.Entries) payload += '\n' + EncodeEntry(entry);
+  if (!run.Root.empty()) {
+    payload += ' ';
+    AppendHex(run.Root, payload);
+  }
+  std::size_t size = payload.size();
+  for (const TJournalEntry& entry : run.Entries) {
+    size += 2 * (entry.FromPath.size() + entry.ToPath.size()) + 96;
+  }
+  payload.reserve(size);
+  for (const TJournalEntry& entry : run.Entries) {
+    payload += '\n';
+    AppendEntry(entry, payload);
+  }
   return payload;
 }
 
@@ -348,12 +453,30 @@ std::error_code TJournal::Append(const TJournalRun& run) const {
   if (auto error = platform::OpenLocked(FFolder + "lock", lock)) return error;
   platform::TFile file;
   if (auto error = platform::OpenForAppending(JournalPath(), 0600, file)) return error;
-  const std::string record = Record(run);
-  std::error_code error = platform::WriteAll(file, record.data(), record.size());
+  if (auto error = CutTornEnd(file)) return error;
+  // The payload is written as it is, after its head: a move's record holds every file of the
+  // move, and is not copied once more to join the two.
+  std::string payload = EncodeRun(run);
+  const std::string head = RecordHead(payload);
+  payload += '\n';
+  std::error_code error = platform::WriteAll(file, head.data(), head.size());
+  if (!error) error = platform::WriteAll(file, payload.data(), payload.size());
   if (!error) error = platform::Sync(file);
   if (!error) error = file.Close();
   if (!error) Trim();
   return error;
+}
+
+// A record cut short, by a kill or a full disk while it was written, would hide every record
+// appended after it: it is taken away before the next one is appended.
+std::error_code TJournal::CutTornEnd(const platform::TFile& appending) const {
+  platform::TFile file;
+  std::int64_t size = 0;
+  if (auto error = platform::OpenForReading(JournalPath(), file)) return error;
+  if (auto error = platform::FileSize(file, size)) return error;
+  const TRecordHeads heads = ReadRecordHeads(file, size);
+  if (!heads.TornEnd) return {};
+  return platform::Truncate(appending, heads.WholeEnd);
 }
 
 std::vector<TJournalRun> TJournal::Runs() const {
@@ -365,6 +488,14 @@ std::vector<TJournalRun> TJournal::Runs() const {
 // Drops the oldest runs while the journal and its blobs take more than the limit (the newest
 // run always stays), then the blobs no run names any more.
 void TJournal::Trim() const {
+  {
+    // The usual case is far below the limit: told from the records' heads, without reading
+    // every record.
+    platform::TFile file;
+    std::int64_t size = 0;
+    if (platform::OpenForReading(JournalPath(), file) || platform::FileSize(file, size)) return;
+    if (size + ReadRecordHeads(file, size).BlobBytes <= FLimit) return;
+  }
   std::string text;
   if (ReadWhole(JournalPath(), text)) return;
   std::vector<TJournalRun> runs = ParseRecords(text);

@@ -147,7 +147,8 @@ class TPlanner {
     // Gone since the search, or a folder named like a file: no file there, nothing to do.
     if (type == 0 || S_ISDIR(type)) return;
     if (!FMovedSources.insert(source).second) return;  // listed twice
-    std::string target = folder + platform::FileNamePart(source);
+    std::string target = folder;
+    target += platform::FileNameView(source);
 
     TMoveAction action;
     action.Source = source;
@@ -257,11 +258,10 @@ class TPlanner {
   TFolderState* FLastState = nullptr;
 };
 
-// The part of a planned folder below the root; false when it lies elsewhere.
-bool BelowRoot(const TMovePlan& plan, const std::string& folder, std::string& below) {
-  const std::string prefix = plan.Root + "/";
-  if (folder.compare(0, prefix.size(), prefix) != 0) return false;
-  below = folder.substr(prefix.size());
+// The part of a planned folder below the root, put into `below`; false when it lies elsewhere.
+bool BelowRoot(std::string_view rootPrefix, std::string_view folder, std::string& below) {
+  if (!folder.starts_with(rootPrefix)) return false;
+  below.assign(folder.substr(rootPrefix.size()));
   return true;
 }
 
@@ -353,6 +353,7 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
     }
   }
   platform::TRootedMover mover(plan.Root);
+  const std::string rootPrefix = plan.Root + "/";
   std::unordered_map<std::string, std::string> failedFolders;
   // Folders made by a CreateFolder action, until the first move into them.
   std::unordered_map<std::string, std::vector<std::string>> madeFor;
@@ -362,16 +363,20 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
     if (callbacks.Failed) callbacks.Failed(error);
   };
   const std::string outside = std::make_error_code(std::errc::invalid_argument).message();
+  // Kept from file to file, so that their memory is reused.
+  std::string folder;
+  std::string below;
+  std::string name;
+  std::vector<std::string> created;
   for (const TMoveAction& action : plan.Actions) {
     if (action.Artist != artist) {
       artist = action.Artist;
       if (callbacks.ArtistChanged) callbacks.ArtistChanged(artist);
     }
-    std::string below;
+    created.clear();
     switch (action.Kind) {
       case TMoveActionKind::CreateFolder: {
-        std::vector<std::string> created;
-        const auto error = BelowRoot(plan, action.Target, below)
+        const auto error = BelowRoot(rootPrefix, action.Target, below)
                                ? mover.MakeFolders(below, created)
                                : std::make_error_code(std::errc::invalid_argument);
         if (error) {
@@ -383,8 +388,10 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
         break;
       }
       case TMoveActionKind::MoveFile: {
-        const std::string folder = platform::FolderPart(action.Target);
-        std::vector<std::string> created;
+        const std::string_view target = action.Target;
+        const std::size_t nameStart = target.rfind('/') + 1;  // 0 for a bare name
+        folder.assign(target.substr(0, nameStart));
+        name.assign(target.substr(nameStart));
         if (const auto made = madeFor.empty() ? madeFor.end() : madeFor.find(folder);
             made != madeFor.end()) {
           created = std::move(made->second);
@@ -394,10 +401,9 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
             failedFolders.empty() ? failedFolders.end() : failedFolders.find(folder);
         if (failed != failedFolders.end()) {
           report({action.Source, folder, failed->second});
-        } else if (!BelowRoot(plan, folder, below)) {
+        } else if (!BelowRoot(rootPrefix, folder, below)) {
           report({action.Source, action.Target, outside});
-        } else if (const auto error = mover.MoveInto(
-                       action.Source, below, platform::FileNamePart(action.Target), created)) {
+        } else if (const auto error = mover.MoveInto(action.Source, below, name, created)) {
           report({action.Source, action.Target, error.message()});
           mover.RemoveEmptyFolders(created);
         } else {

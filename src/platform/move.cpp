@@ -18,8 +18,8 @@
 #include <utility>
 
 #include "platform/faults.h"
-#include "platform/system_calls.h"
 #include "platform/paths.h"
+#include "platform/system_calls.h"
 
 namespace sorrelwright::platform {
 
@@ -334,31 +334,45 @@ std::error_code NoFolderError(int at, const char* name) {
   return error;
 }
 
-// Opens the folders one component at a time with O_NOFOLLOW, first making each one when `create`
-// is set; a link in the way fails with ELOOP.
+// Makes the folder `name` in the open folder `at` (when `create` is set; an existing one is
+// taken as it is) and opens it with O_NOFOLLOW: a link in the way fails with ELOOP. `made` is its
+// path below the root, added to `created` when it was made here.
+std::error_code StepInto(int at, const char* name, const std::string& rootPath, std::string made,
+                         bool create, TFile& folder, std::vector<std::string>& created) {
+  if (create) {
+    if (auto error = Injected(TOperation::MakeFolder, rootPath + "/" + made)) return error;
+    if (::mkdirat(at, name, 0777) == 0) {
+      created.push_back(std::move(made));
+    } else if (errno != EEXIST) {
+      return LastError();
+    }
+  }
+  const int fd = Retry([&] { return ::openat(at, name, kFolderFlags | O_NOFOLLOW); });
+  if (fd < 0) return NoFolderError(at, name);
+  folder = TFile(fd);
+  return {};
+}
+
+// Opens the folders one component at a time, first making each one when `create` is set; a link
+// in the way fails with ELOOP. `parent` gets the folder above the last one, when there is one.
 std::error_code WalkBeneath(int root, const std::string& rootPath,
                             const std::vector<std::string>& parts, bool create, TFile& folder,
-                            std::vector<std::string>& created) {
+                            TFile& parent, std::vector<std::string>& created) {
   if (parts.empty()) return Adopt(Retry([&] { return ::fcntl(root, F_DUPFD_CLOEXEC, 0); }), folder);
+  TFile above;
   TFile current;
-  int at = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const char* part = parts[i].c_str();
-    if (create) {
-      std::string made = JoinFolder(parts, i + 1);
-      if (auto error = Injected(TOperation::MakeFolder, rootPath + "/" + made)) return error;
-      if (::mkdirat(at, part, 0777) == 0) {
-        created.push_back(std::move(made));
-      } else if (errno != EEXIST) {
-        return LastError();
-      }
+    const int at = current.IsOpen() ? current.Fd() : root;
+    TFile next;
+    if (auto error = StepInto(at, parts[i].c_str(), rootPath, JoinFolder(parts, i + 1), create,
+                              next, created)) {
+      return error;
     }
-    const int fd = Retry([&] { return ::openat(at, part, kFolderFlags | O_NOFOLLOW); });
-    if (fd < 0) return NoFolderError(at, part);
-    current = TFile(fd);
-    at = fd;
+    above = std::move(current);
+    current = std::move(next);
   }
   folder = std::move(current);
+  parent = std::move(above);
   return {};
 }
 
@@ -440,19 +454,46 @@ std::error_code TRootedMover::OpenFolder(const std::string& folder, TFolderAcces
   FFolder.Close();
   if (auto error = OpenRoot(create)) return error;
   if (HasZeroByte(name)) return ErrorOf(std::errc::invalid_argument);
-  std::error_code error = ErrorOf(std::errc::function_not_supported);
-  if (!parts.empty() && access != TFolderAccess::Make) {
+  FFolderDevice.reset();  // asked for when a copy needs it
+  std::error_code error = OpenInParent(parts, access, created);
+  if (error == std::errc::function_not_supported && !parts.empty() &&
+      access != TFolderAccess::Make) {
     if (auto injected = Injected(TOperation::Open, FRootPath + "/" + name)) return injected;
     error = OpenBeneath(FRoot.Fd(), name, FFolder);
   }
   const bool walk = error == std::errc::function_not_supported ||
                     error == std::errc::resource_unavailable_try_again ||
                     (create && error == std::errc::no_such_file_or_directory);
-  if (walk) error = WalkBeneath(FRoot.Fd(), FRootPath, parts, create, FFolder, created);
-  FFolderDevice.reset();  // asked for when a copy needs it
+  if (walk) {
+    FParent.Close();
+    error = WalkBeneath(FRoot.Fd(), FRootPath, parts, create, FFolder, FParent, created);
+    FParentName = error || parts.empty() ? "" : JoinFolder(parts, parts.size() - 1);
+  }
   if (!error) {
     FFolderName = name;
     FFolderAsGiven = folder;
+  }
+  return error;
+}
+
+// The albums of one artist lie side by side: a folder whose parent is the one kept from the last
+// walk is opened (or made) from there, in one step. ENOSYS when the parent is another one.
+std::error_code TRootedMover::OpenInParent(const std::vector<std::string>& parts,
+                                           TFolderAccess access,
+                                           std::vector<std::string>& created) {
+  const auto other = ErrorOf(std::errc::function_not_supported);
+  if (!FParent.IsOpen() || parts.size() < 2 || JoinFolder(parts, parts.size() - 1) != FParentName) {
+    return other;
+  }
+  std::vector<std::string> made;
+  const auto error =
+      StepInto(FParent.Fd(), parts.back().c_str(), FRootPath, JoinFolder(parts, parts.size()),
+               access != TFolderAccess::Open, FFolder, made);
+  created.insert(created.end(), made.begin(), made.end());
+  // Gone meanwhile: the walk from the root finds out what is left.
+  if (error == std::errc::no_such_file_or_directory) {
+    FParent.Close();
+    return other;
   }
   return error;
 }
@@ -485,7 +526,8 @@ void TRootedMover::RemoveEmptyFolders(const std::vector<std::string>& created) {
     if (OpenFolder(parent, TFolderAccess::Open, none)) return;
     ::unlinkat(FFolder.Fd(), last.c_str(), AT_REMOVEDIR);  // fails, as it should, when not empty
   }
-  FFolder.Close();  // it may name a folder just removed
+  FFolder.Close();  // it and the parent kept may name a folder just removed
+  FParent.Close();
 }
 
 }  // namespace sorrelwright::platform

@@ -57,12 +57,16 @@ class TRootedMover {
   // Opens the folder beneath the root; the last one is kept for the next call.
   std::error_code OpenFolder(const std::string& folder, TFolderAccess access,
                              std::vector<std::string>& created);
+  std::error_code OpenInParent(const std::vector<std::string>& parts, TFolderAccess access,
+                               std::vector<std::string>& created);
 
   std::string FRootPath;
   TFile FRoot;
   TFile FFolder;
   std::string FFolderName;  // the folder FFolder holds, as normalised
   std::string FFolderAsGiven;
+  TFile FParent;            // the folder above FFolder, as the last walk left it
+  std::string FParentName;  // the folder FParent holds, as normalised
   std::optional<dev_t> FFolderDevice;
 };
 

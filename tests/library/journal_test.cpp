@@ -64,6 +64,26 @@ TEST(Journal, RunsRoundTripWithPathsOfAnyBytes) {
   EXPECT_FALSE(DecodeRun("run 1 save 0\nrw 00 00 1 2 3", decoded));
 }
 
+// The text a journal holds on disk: journals written earlier must still read back.
+TEST(Journal, ARunsTextStaysAsJournalsHoldIt) {
+  TJournalRun run;
+  run.Time = 1800000000;
+  run.Kind = "move";
+  run.Root = "/r";
+  TJournalEntry move;
+  move.FromPath = "/a\n";
+  move.ToPath = "/r/b";
+  move.After = {.Size = 12, .ModifiedNs = -3, .HeadHash = 0, .TailHash = 0xabcdef};
+  run.Entries.push_back(move);
+  const std::string text =
+      "run 1800000000 move 0 2f72\n"
+      "mv 2f610a 2f722f62 12 -3 0000000000000000 0000000000abcdef";
+  EXPECT_EQ(EncodeRun(run), text);
+  TJournalRun decoded;
+  ASSERT_TRUE(DecodeRun(text, decoded));
+  ExpectSameRun(decoded, run);
+}
+
 TEST(Journal, AppendedRunsReadBackAndATornLastRecordIsIgnored) {
   TTempFolder folder;
   const TJournal journal(folder / "state");
@@ -86,6 +106,31 @@ TEST(Journal, AppendedRunsReadBackAndATornLastRecordIsIgnored) {
   flipped[flipped.size() - 3] ^= 1;
   test::WriteFileBytes(path, flipped);
   EXPECT_EQ(journal.Runs().size(), 1u);
+}
+
+// A record cut short by a kill while it was written is taken away by the next append, which
+// would otherwise stand unread behind it.
+TEST(Journal, AnAppendAfterATornRecordIsReadBack) {
+  TTempFolder folder;
+  const TJournal journal(folder / "state");
+  ASSERT_FALSE(journal.Append(SaveRun("/m/one.mp3")));
+  ASSERT_FALSE(journal.Append(SaveRun("/m/two.mp3")));
+  const std::string path = folder / "state/journal";
+  const std::string whole = test::ReadFileBytes(path);
+  const std::string first = whole.substr(0, whole.find("SWJ1", 1));
+  const std::string second = whole.substr(first.size());
+  const std::size_t headEnd = second.find('\n') + 1;
+  // Cut in the payload, at its last line end, after the head, and inside the head.
+  for (const std::size_t cut :
+       {second.size() / 2, second.size() - 1, headEnd, headEnd - 3, std::size_t{6}}) {
+    SCOPED_TRACE(cut);
+    test::WriteFileBytes(path, first + second.substr(0, cut));
+    ASSERT_FALSE(journal.Append(SaveRun("/m/three.mp3")));
+    const std::vector<TJournalRun> runs = journal.Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    ExpectSameRun(runs[0], SaveRun("/m/one.mp3"));
+    ExpectSameRun(runs[1], SaveRun("/m/three.mp3"));
+  }
 }
 
 TEST(Journal, AJournalThatIsOffRecordsNothing) {
@@ -175,6 +220,59 @@ TEST(Journal, OldestRunsAndTheirBlobsGoPastTheLimit) {
   EXPECT_TRUE(journal.LoadBlob(references[0], loaded));  // dropped with its run
   EXPECT_FALSE(journal.LoadBlob(references[3], loaded));
   EXPECT_EQ(loaded, std::string(1000, 'd'));
+}
+
+// The limit counts the blob bytes of every run, however many records there are and however
+// large: runs of a move of many files among runs of single saves.
+TEST(Journal, TheLimitCountsTheBlobBytesOfLargeAndSmallRuns) {
+  struct TCase {
+    int SmallRuns;
+    std::size_t LargeRunFiles;
+    std::int64_t BlobBytesEach;
+    bool Trimmed;
+  };
+  const TCase cases[] = {
+      {40, 0, 0, false},       // 40 records of one save, 160 KB, below the limit
+      {40, 0, 8000, true},     // their blob bytes pass it
+      {10, 2000, 0, true},     // a record larger than the limit
+      {10, 200, 0, false},     // a record of 200 files, below it
+      {1, 200, 400000, true},  // two runs, the blob bytes of the first pass it
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.SmallRuns) + " small runs, " + std::to_string(c.LargeRunFiles) +
+                 " files in the large run");
+    TTempFolder folder;
+    const TJournal journal(folder / "state", 400000);
+    TJournalRun large;
+    large.Kind = "move";
+    large.BlobBytes = c.BlobBytesEach;
+    for (std::size_t i = 0; i < c.LargeRunFiles; ++i) {
+      TJournalEntry entry;
+      entry.FromPath = "/music/some artist/some album/track " + std::to_string(i) + ".mp3";
+      entry.ToPath = "/sorted/Some Artist/Some Album/track " + std::to_string(i) + ".mp3";
+      large.Entries.push_back(entry);
+    }
+    if (!large.Entries.empty()) {
+      ASSERT_FALSE(journal.Append(large));
+    }
+    for (int i = 0; i < c.SmallRuns; ++i) {
+      // A long name makes each record about 4 KB: the records of a run pass 64 KB now and then.
+      TJournalRun run = SaveRun("/m/" + std::string(1000, 'x') + std::to_string(i) + ".mp3");
+      run.BlobBytes = c.BlobBytesEach;
+      ASSERT_FALSE(journal.Append(run));
+    }
+    const std::vector<TJournalRun> runs = journal.Runs();
+    const std::size_t written = c.SmallRuns + (large.Entries.empty() ? 0 : 1);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.size() < written, c.Trimmed);
+    const std::int64_t kept =
+        static_cast<std::int64_t>(test::ReadFileBytes(folder / "state/journal").size());
+    std::int64_t blobs = 0;
+    for (const TJournalRun& run : runs) blobs += run.BlobBytes;
+    if (runs.size() > 1) {
+      EXPECT_LE(kept + blobs, 400000);
+    }
+  }
 }
 
 TEST(Journal, FingerprintTellsAChangedFile) {

@@ -18,8 +18,10 @@
 
 #include "fault_scope.h"
 #include "fixtures.h"
+#include "library/journal.h"
 #include "library/mover.h"
 #include "library/save_track.h"
+#include "library/undo.h"
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/new_file.h"
@@ -109,8 +111,12 @@ class SaveFaults : public testing::TestWithParam<TSaveCase> {
     request.Path = path;
     request.NamingPattern = std::string(kDefaultNamingFormat);
     request.Rename = GetParam().Rename;
-    request.Fields = {.Title = "New Title", .Artist = "Heron", .Album = "Estuary",
-                      .Year = "2003", .Genre = "Folk", .Track = "4"};
+    request.Fields = {.Title = "New Title",
+                      .Artist = "Heron",
+                      .Album = "Estuary",
+                      .Year = "2003",
+                      .Genre = "Folk",
+                      .Track = "4"};
     return SaveTrack(request, track);
   }
   TSaveResult Save() { return Save(FOldPath); }
@@ -293,8 +299,12 @@ class MoverFaults : public testing::TestWithParam<TMoverCase> {
       WriteFileBytes(path, bytes);
       ASSERT_EQ(::chmod(path.c_str(), file.Mode), 0);
       FOriginals[path] = {bytes, file.Mode};
-      FItems.push_back({.FileName = path, .Artist = file.Artist, .Title = "t",
-                        .Album = file.Album, .Genre = "", .Track = "1"});
+      FItems.push_back({.FileName = path,
+                        .Artist = file.Artist,
+                        .Title = "t",
+                        .Album = file.Album,
+                        .Genre = "",
+                        .Track = "1"});
     }
   }
   void ArmDevice() {
@@ -304,7 +314,8 @@ class MoverFaults : public testing::TestWithParam<TMoverCase> {
   }
   std::string SourceFolder() const { return FSource.Path() + "in/"; }
   TMoveSettings Settings() const {
-    return {.Root = FRoot.Path() + "lib", .Layout = TMoveLayout::ArtistAlbum, .MinFilesInFolder = 1};
+    return {
+        .Root = FRoot.Path() + "lib", .Layout = TMoveLayout::ArtistAlbum, .MinFilesInFolder = 1};
   }
 
   // Plans, arms the switch, performs; the sources reported as failed. The switch stays armed.
@@ -435,6 +446,66 @@ TEST_P(MoverFaults, KillAtEveryCallLosesNoFile) {
       expected += static_cast<std::size_t>(atSource) + static_cast<std::size_t>(atTarget);
     }
     EXPECT_EQ(files.size(), expected) << "killed before call " << nth << ": a stray file";
+  }
+}
+
+// A child process performs the move with a journal and is killed just before its nth platform
+// call: the journal holds no run and nothing has moved, or it holds the move, whose undo puts
+// every file back at its old place. The undo refuses, changing nothing, only where a copy
+// between file systems stood in both places when the kill came.
+TEST_P(MoverFaults, KilledWithAJournalTheMoveIsUndoneOrNeverBegan) {
+  TTempFolder state;
+  const TJournal journal(state / "journal");
+  Prepare();
+  const TMovePlan counted = PlanMoves(FItems, Settings());
+  FFaults.StartCounting();
+  ArmDevice();
+  PerformMoves(counted, {}, &journal);
+  const int calls = platform::CallCount(TOperation::Any);
+  FFaults.Clear();
+  constexpr int kKilled = 77;
+  for (int nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE("killed before call " + std::to_string(nth) + " of " + std::to_string(calls));
+    std::filesystem::remove_all(state / "journal");
+    Prepare();
+    const TMovePlan plan = PlanMoves(FItems, Settings());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FFaults.RunOnNthCall(TOperation::Any, nth, [] { ::_exit(kKilled); });
+      ArmDevice();
+      PerformMoves(plan, {}, &journal);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kKilled);
+    const std::vector<TJournalRun> runs = journal.Runs();
+    bool inBothPlaces = false;
+    for (const auto& action : plan.Actions) {
+      inBothPlaces = inBothPlaces || (action.Kind == TMoveActionKind::MoveFile &&
+                                      std::filesystem::exists(action.Source) &&
+                                      std::filesystem::exists(action.Target));
+    }
+    if (!runs.empty()) {
+      ASSERT_EQ(runs.size(), 1u);
+      const TUndoResult undo = UndoRun(journal, runs.back());
+      EXPECT_EQ(undo.Refused, inBothPlaces);
+      if (undo.Refused) continue;
+      EXPECT_TRUE(undo.Errors.empty());
+    }
+    if (std::filesystem::exists(Settings().Root)) {
+      EXPECT_TRUE(FilesUnder(Settings().Root).empty());
+    }
+    const auto files = FilesUnder(SourceFolder());
+    EXPECT_EQ(files.size(), FOriginals.size());
+    for (const auto& [source, original] : FOriginals) {
+      const auto found = files.find(source);
+      ASSERT_NE(found, files.end()) << source;
+      EXPECT_TRUE(found->second == original.first) << source;
+      EXPECT_EQ(ModeOf(source), original.second) << source;
+    }
   }
 }
 

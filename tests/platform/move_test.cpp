@@ -322,6 +322,44 @@ TEST_F(RootedMove, LinkSwappedInWhileFoldersAreMadeIsRefused) {
   EXPECT_EQ(ReadFileBytes(FSource), "audio");
 }
 
+// A folder beside the one made last is made from their common parent, which the mover keeps
+// open: a link in its place is still refused, and a parent taken away meanwhile is made again.
+TEST_F(RootedMove, FoldersBesideTheLastAreMadeFromTheParentKept) {
+  enum class TBefore { Nothing, LinkInPlace, ParentRemoved };
+  struct TCase {
+    TBefore Before;
+    std::errc Error;
+    std::vector<std::string> Created;
+  };
+  const TCase cases[] = {
+      {TBefore::Nothing, std::errc(), {"real/Ash/Two"}},
+      {TBefore::LinkInPlace, std::errc::too_many_symbolic_link_levels, {}},
+      {TBefore::ParentRemoved, std::errc(), {"real/Ash", "real/Ash/Two"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Before));
+    std::filesystem::remove_all(Root() + "/real/Ash");
+    WriteFileBytes(FSource, "audio");
+    TRootedMover mover(Root());
+    std::vector<std::string> created;
+    ASSERT_FALSE(mover.MakeFolders("real/Ash/One", created));
+    if (c.Before == TBefore::LinkInPlace) {
+      std::filesystem::create_directory_symlink(Outside(), Root() + "/real/Ash/Two");
+    } else if (c.Before == TBefore::ParentRemoved) {
+      std::filesystem::remove_all(Root() + "/real/Ash");
+    }
+    created.clear();
+    EXPECT_EQ(mover.MoveInto(FSource, "real/Ash/Two", "song.mp3", created), c.Error);
+    EXPECT_EQ(created, c.Created);
+    EXPECT_TRUE(std::filesystem::is_empty(Outside()));
+    if (c.Error == std::errc()) {
+      EXPECT_EQ(ReadFileBytes(Root() + "/real/Ash/Two/song.mp3"), "audio");
+    } else {
+      EXPECT_EQ(ReadFileBytes(FSource), "audio");
+    }
+  }
+}
+
 TEST_F(RootedMove, MissingRootIsMade) {
   TRootedMover mover(Root() + "/new/lib");
   std::vector<std::string> created;
