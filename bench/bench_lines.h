@@ -15,16 +15,16 @@ namespace sorrelwright::bench {
 
 inline const std::vector<std::string>& Words() {
   static const std::vector<std::string> words = {
-      "Low",    "Tide",    "Shore",   "Line",    "Kestrel", "Night",  "Glass",  "River",
-      "Stone",  "Amber",   "Echo",    "North",   "Silver",  "Harbour", "Lantern", "Paper",
-      "Winter", "Signal",  "Hollow",  "Cedar",   "Fable",   "Motion", "Violet", "Drift",
-      "Ember",  "Quiet",   "Orbit",   "Meadow",  "Café",    "Señor",  "Mörk",   "Żar"};
+      "Low",    "Tide",   "Shore",  "Line",   "Kestrel", "Night",   "Glass",   "River",
+      "Stone",  "Amber",  "Echo",   "North",  "Silver",  "Harbour", "Lantern", "Paper",
+      "Winter", "Signal", "Hollow", "Cedar",  "Fable",   "Motion",  "Violet",  "Drift",
+      "Ember",  "Quiet",  "Orbit",  "Meadow", "Café",    "Señor",   "Mörk",    "Żar"};
   return words;
 }
 
 inline const std::vector<std::string>& Genres() {
-  static const std::vector<std::string> genres = {"Rock", "Pop",       "Jazz",      "Blues", "Folk",
-                                                  "Electronic", "Classical", "Metal", "Reggae", "Soul"};
+  static const std::vector<std::string> genres = {
+      "Rock", "Pop", "Jazz", "Blues", "Folk", "Electronic", "Classical", "Metal", "Reggae", "Soul"};
   return genres;
 }
 
@@ -84,8 +84,8 @@ class TLineMaker {
       const int words = std::uniform_int_distribution<int>(1, 2)(FArtistRandom);
       for (int i = 0; i < words; ++i) {
         if (i > 0) name += ' ';
-        name += Words()[std::uniform_int_distribution<std::size_t>(0, Words().size() - 1)(
-            FArtistRandom)];
+        name += Words()[std::uniform_int_distribution<std::size_t>(
+            0, Words().size() - 1)(FArtistRandom)];
       }
       FArtists.push_back(name + " " + std::to_string(FArtists.size()));
     }

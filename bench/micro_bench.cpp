@@ -66,8 +66,12 @@ void LoadTrack(benchmark::State& state, const std::string& title) {
     benchmark::DoNotOptimize(track.V2Tag.Title.data());
   }
 }
-void BM_LoadTrackLatin1(benchmark::State& state) { LoadTrack(state, "Amber River"); }
-void BM_LoadTrackUtf16(benchmark::State& state) { LoadTrack(state, "Łódź Żar Dvořák"); }
+void BM_LoadTrackLatin1(benchmark::State& state) {
+  LoadTrack(state, "Amber River");
+}
+void BM_LoadTrackUtf16(benchmark::State& state) {
+  LoadTrack(state, "Łódź Żar Dvořák");
+}
 BENCHMARK(BM_LoadTrackLatin1);
 BENCHMARK(BM_LoadTrackUtf16);
 
@@ -105,8 +109,8 @@ BENCHMARK(BM_SortListLines)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildTargetName(benchmark::State& state) {
   const std::string current = gFolder + "/04802 05 - Winter - Hollow Ember.mp3";
-  const TNamingFields fields{.Title = "Hollow Ember", .Artist = "Winter", .Album = "Quiet Line",
-                             .Track = "5"};
+  const TNamingFields fields{
+      .Title = "Hollow Ember", .Artist = "Winter", .Album = "Quiet Line", .Track = "5"};
   for (auto _ : state) {
     benchmark::DoNotOptimize(BuildTargetName(kDefaultNamingFormat, fields, current));
   }

@@ -4,13 +4,13 @@
 //
 // usage: QT_QPA_PLATFORM=offscreen window_bench [--lines N] [--startup]
 // Prints one "name value" pair per line: seconds, bytes or counts.
+#include <malloc.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QListView>
 #include <QTemporaryDir>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -68,8 +68,12 @@ long long StatusBytes(const char* field) {
   return -1;
 }
 
-void Print(const char* name, double value) { std::printf("%s %.6f\n", name, value); }
-void Print(const char* name, long long value) { std::printf("%s %lld\n", name, value); }
+void Print(const char* name, double value) {
+  std::printf("%s %.6f\n", name, value);
+}
+void Print(const char* name, long long value) {
+  std::printf("%s %lld\n", name, value);
+}
 
 int RunStartup(QElapsedTimer& sinceMain, int argc, char** argv) {
   QApplication application(argc, argv);

@@ -17,7 +17,9 @@ TMemoryFile::TMemoryFile() {
   FPath = "/proc/self/fd/" + std::to_string(FFd);
 }
 
-TMemoryFile::~TMemoryFile() { ::close(FFd); }
+TMemoryFile::~TMemoryFile() {
+  ::close(FFd);
+}
 
 void TMemoryFile::Fill(const std::uint8_t* data, std::size_t size) {
   if (::ftruncate(FFd, 0) != 0) std::abort();

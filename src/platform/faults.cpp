@@ -53,7 +53,9 @@ void RunOnNthCall(TOperation operation, int nth, std::function<void()> action) {
   Arm(operation, nth, false, 0, std::move(action));
 }
 
-void StartCounting() { Arm(TOperation::Any, 0, false, 0); }
+void StartCounting() {
+  Arm(TOperation::Any, 0, false, 0);
+}
 
 int CallCount(TOperation operation) {
   std::lock_guard lock(gPlan.Lock);
@@ -93,8 +95,7 @@ bool InjectedFailure(TOperation operation, std::string_view path, std::error_cod
     if (gPlan.Nth == 0 && !onPath) return false;
     const int count = gPlan.Target == TOperation::Any ? any : own;
     const bool targeted = gPlan.Target == TOperation::Any || gPlan.Target == operation;
-    const bool hit =
-        gPlan.Nth != 0 && (gPlan.FromNthOn ? count >= gPlan.Nth : count == gPlan.Nth);
+    const bool hit = gPlan.Nth != 0 && (gPlan.FromNthOn ? count >= gPlan.Nth : count == gPlan.Nth);
     if (!targeted || !hit) {
       if (!onPath) return false;
       error = std::error_code(gPlan.PathErrorNumber, std::generic_category());

@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "platform/faults.h"
-#include "platform/system_calls.h"
 #include "platform/paths.h"
+#include "platform/system_calls.h"
 
 namespace sorrelwright::platform {
 
 namespace {
 
-std::error_code Refused() { return std::make_error_code(std::errc::invalid_argument); }
+std::error_code Refused() {
+  return std::make_error_code(std::errc::invalid_argument);
+}
 
 // Checks the zero-byte rule and the fault switch; a non-empty result means: do not call.
 std::error_code Precheck(TOperation operation, const std::string& path) {
@@ -55,7 +57,9 @@ TFile& TFile::operator=(TFile&& other) noexcept {
   return *this;
 }
 
-TFile::~TFile() { Close(); }
+TFile::~TFile() {
+  Close();
+}
 
 int TFile::Release() {
   const int fd = FFd;
@@ -163,8 +167,7 @@ std::error_code CreateHidden(const std::string& path, mode_t mode, TFile& file) 
 std::error_code CreateUnnamed(const std::string& folder, mode_t mode, TFile& file) {
   const std::string where = folder.empty() ? "." : folder;
   if (auto error = Precheck(TOperation::CreateUnnamed, where)) return error;
-  const int fd =
-      Retry([&] { return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
+  const int fd = Retry([&] { return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
   if (fd < 0) return LastError();
   file = TFile(fd);
   return {};
@@ -216,15 +219,15 @@ std::error_code WriteAll(const TFile& file, const void* data, std::size_t count)
   return {};
 }
 
-std::error_code CopyData(const TFile& from, std::int64_t offset, std::int64_t count, const TFile& to) {
+std::error_code CopyData(const TFile& from, std::int64_t offset, std::int64_t count,
+                         const TFile& to) {
   if (auto error = Precheck(TOperation::CopyData)) return error;
   loff_t position = offset;
   bool kernelCopy = true;
   while (count > 0 && kernelCopy) {
     const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 30));
-    const ssize_t n = Retry([&] {
-      return ::copy_file_range(from.Fd(), &position, to.Fd(), nullptr, chunk, 0);
-    });
+    const ssize_t n =
+        Retry([&] { return ::copy_file_range(from.Fd(), &position, to.Fd(), nullptr, chunk, 0); });
     if (n > 0) {
       count -= n;
     } else if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
@@ -341,7 +344,8 @@ std::error_code ReplaceByRename(const std::string& from, const std::string& to) 
 std::error_code RenameNoReplace(const std::string& from, const std::string& to) {
   if (HasZeroByte(to)) return Refused();
   if (auto error = Precheck(TOperation::Rename, from)) return error;
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
+      0) {
     return {};
   }
   if (errno != EINVAL && errno != ENOSYS) return LastError();

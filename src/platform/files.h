@@ -88,7 +88,8 @@ std::error_code ReadAt(const TFile& file, std::int64_t offset, void* buffer, std
 // Writes all bytes at the current position.
 std::error_code WriteAll(const TFile& file, const void* data, std::size_t count);
 // Copies `count` bytes from `from` at `offset` to the current position of `to`.
-std::error_code CopyData(const TFile& from, std::int64_t offset, std::int64_t count, const TFile& to);
+std::error_code CopyData(const TFile& from, std::int64_t offset, std::int64_t count,
+                         const TFile& to);
 std::error_code Truncate(const TFile& file, std::int64_t size);
 std::error_code Sync(const TFile& file);
 std::error_code SetMode(const TFile& file, mode_t mode);

@@ -11,7 +11,9 @@
 
 namespace sorrelwright::platform {
 
-inline std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+inline std::error_code LastError() {
+  return std::error_code(errno, std::generic_category());
+}
 
 // Runs a system call again while a signal interrupts it.
 template <class Call>

@@ -8,8 +8,8 @@
 #include <zlib.h>
 
 #include "tags/id3v2.h"
-#include "tags/id3v2_frames.h"
 #include "tags/id3v2_bytes.h"
+#include "tags/id3v2_frames.h"
 #include "tags/id3v2_text.h"
 #include "text/text.h"
 

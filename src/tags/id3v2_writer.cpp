@@ -51,17 +51,33 @@ TagInfo InfoFor(const TID3v2& tag) {
   return info;
 }
 
-std::error_code Failure(std::errc code) { return std::make_error_code(code); }
+std::error_code Failure(std::errc code) {
+  return std::make_error_code(code);
+}
 
 }  // namespace
 
-void TID3v2::SetTitle(std::string_view value) { Title = RightTrim(value); }
-void TID3v2::SetArtist(std::string_view value) { Artist = RightTrim(value); }
-void TID3v2::SetAlbum(std::string_view value) { Album = RightTrim(value); }
-void TID3v2::SetTrack(std::uint8_t value) { Track = value; }
-void TID3v2::SetYear(std::string_view value) { Year = RightTrim(value); }
-void TID3v2::SetGenre(std::string_view value) { Genre = RightTrim(value); }
-void TID3v2::SetComment(std::string_view value) { Comment = RightTrim(value); }
+void TID3v2::SetTitle(std::string_view value) {
+  Title = RightTrim(value);
+}
+void TID3v2::SetArtist(std::string_view value) {
+  Artist = RightTrim(value);
+}
+void TID3v2::SetAlbum(std::string_view value) {
+  Album = RightTrim(value);
+}
+void TID3v2::SetTrack(std::uint8_t value) {
+  Track = value;
+}
+void TID3v2::SetYear(std::string_view value) {
+  Year = RightTrim(value);
+}
+void TID3v2::SetGenre(std::string_view value) {
+  Genre = RightTrim(value);
+}
+void TID3v2::SetComment(std::string_view value) {
+  Comment = RightTrim(value);
+}
 
 void BuildHeader(TagInfo& info) {
   std::size_t size = 0;
@@ -76,7 +92,9 @@ void BuildHeader(TagInfo& info) {
   }
 }
 
-std::string TID3v2::BuildTag() const { return BuildTag({}); }
+std::string TID3v2::BuildTag() const {
+  return BuildTag({});
+}
 
 std::string TID3v2::BuildTag(std::string_view moreFrames) const {
   TagInfo info = InfoFor(*this);
@@ -111,7 +129,6 @@ bool WriteWith(const TID3v2& fields, const std::string& path, TTrailerRule trail
   if (error) *error = failure;
   return !failure;
 }
-
 
 }  // namespace
 
@@ -158,8 +175,8 @@ std::error_code ReplaceTag(const std::string& path, std::string_view tag, TTrail
     if (options != nullptr && options->Planned) return options->Planned(old, size, rewrite);
     return {};
   };
-  return platform::RewriteFile(path, plan, held,
-                               options != nullptr ? options->BeforePlace : platform::TBeforePlace());
+  return platform::RewriteFile(
+      path, plan, held, options != nullptr ? options->BeforePlace : platform::TBeforePlace());
 }
 
 bool ReplaceTag(const std::string& path, std::string_view tag, std::error_code* error) {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "tags/id3v2.h"
-#include "tags/id3v2_frames.h"
 #include "tags/id3v2_bytes.h"
+#include "tags/id3v2_frames.h"
 #include "text/codecs.h"
 
 namespace sorrelwright {

@@ -169,9 +169,9 @@ TEST(CliSaveJson, ListsWhatTheSaveDropped) {
       test::Audio(900);
   WriteFileBytes(folder / "a.mp3", file);
   WriteFileBytes(folder / "b.mp3", file);
-  TRun run = RunCli({"save", "a.mp3", "--artist", "K", "--title", "T", "--no-rename", "--format",
-                     "json"},
-                    folder);
+  TRun run =
+      RunCli({"save", "a.mp3", "--artist", "K", "--title", "T", "--no-rename", "--format", "json"},
+             folder);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_NE(run.Out.find("\"dropped\":[\"APIC: front cover, image/png, 1 KB\"]"), std::string::npos)
       << run.Out;

@@ -175,7 +175,8 @@ TEST(ManyFrames, TenThousandTinyFramesAreWalkedToTheLast) {
   const std::string path = folder / "t.mp3";
   std::string frames;
   for (int i = 0; i < 10000; ++i) frames += test::Frame23("TXXX", std::string(1, '\0'));
-  for (int i = 0; i < 10000; ++i) frames += test::Frame23("TIT2", test::Latin1Text(std::to_string(i)));
+  for (int i = 0; i < 10000; ++i)
+    frames += test::Frame23("TIT2", test::Latin1Text(std::to_string(i)));
   frames += test::Frame23("TPE1", test::Latin1Text("last"));
   const std::string audio = test::Audio(2000);
   WriteFileBytes(path, test::Tag(3, frames) + audio);
@@ -266,11 +267,12 @@ TEST(DeepTree, PathsBeyondTheSystemLimitAreLeftOutAndTheRestIsFound) {
 
 TEST(StrangeNames, AreFoundReadAndSavedAsTheyStand) {
   TTempFolder folder;
-  const std::vector<std::string> names = {"-x.mp3", "--help.mp3", "new\nline.mp3",
-                                          "bad \xFF\xFE utf8.mp3", "tab\there.mp3", " .mp3"};
+  const std::vector<std::string> names = {
+      "-x.mp3", "--help.mp3", "new\nline.mp3", "bad \xFF\xFE utf8.mp3", "tab\there.mp3", " .mp3"};
   const std::string audio = test::Audio(500);
   for (const auto& name : names) {
-    WriteFileBytes(folder / name, test::Tag(3, test::Frame23("TIT2", test::Latin1Text("t"))) + audio);
+    WriteFileBytes(folder / name,
+                   test::Tag(3, test::Frame23("TIT2", test::Latin1Text("t"))) + audio);
   }
   const auto lines = Search(folder.Path());
   ASSERT_EQ(lines.size(), names.size());
@@ -381,7 +383,8 @@ TEST(VanishingFiles, DuringASearchAreLeftOutOrListedAndTheSearchEnds) {
   std::vector<std::string> names;
   for (const auto& line : lines) names.push_back(DecodeListLine(line).FileName);
   // a/2.mp3 was listed before it went: it is kept by its name alone, without tag values.
-  ASSERT_EQ(names, (std::vector<std::string>{root + "a/1.mp3", root + "a/2.mp3", root + "c/5.mp3"}));
+  ASSERT_EQ(names,
+            (std::vector<std::string>{root + "a/1.mp3", root + "a/2.mp3", root + "c/5.mp3"}));
   EXPECT_EQ(DecodeListLine(lines[0]).Title, "a/1.mp3");
   EXPECT_TRUE(DecodeListLine(lines[1]).Title.empty());
 }
@@ -402,9 +405,8 @@ TEST(GarbageList, BinaryBytesLoadAsLinesThatMoveNothing) {
   EXPECT_EQ(lines, SplitListText(garbage));
   std::vector<TListItem> items;
   for (const auto& line : lines) items.push_back(DecodeListLine(line));
-  const TMovePlan plan =
-      PlanMoves(items, {.Root = folder / "lib", .Layout = TMoveLayout::ArtistAlbum,
-                        .MinFilesInFolder = 1});
+  const TMovePlan plan = PlanMoves(
+      items, {.Root = folder / "lib", .Layout = TMoveLayout::ArtistAlbum, .MinFilesInFolder = 1});
   EXPECT_TRUE(plan.Actions.empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "lib"));
 }
@@ -424,9 +426,8 @@ TEST(GarbageList, LinesOfAMegabyteLoadWholeAndMoveNothing) {
   std::vector<TListItem> items;
   for (const auto& line : loaded) items.push_back(DecodeListLine(line));
   EXPECT_EQ(items[1].Artist, huge);
-  const TMovePlan plan =
-      PlanMoves(items, {.Root = folder / "lib", .Layout = TMoveLayout::ArtistAlbum,
-                        .MinFilesInFolder = 1});
+  const TMovePlan plan = PlanMoves(
+      items, {.Root = folder / "lib", .Layout = TMoveLayout::ArtistAlbum, .MinFilesInFolder = 1});
   EXPECT_TRUE(plan.Actions.empty());
 }
 

@@ -7,10 +7,11 @@ namespace sorrelwright {
 namespace {
 
 TEST(SplitListLine, FieldsAreViewsIntoTheLineAndTheTrackStaysAsStored) {
-  const std::string line = "/m/a.mp3\x01"
-                           "Artist\x02Title\x03"
-                           "Album\x04Genre\x05"
-                           "007";
+  const std::string line =
+      "/m/a.mp3\x01"
+      "Artist\x02Title\x03"
+      "Album\x04Genre\x05"
+      "007";
   const TListLineFields fields = SplitListLine(line);
   EXPECT_EQ(fields.FileName, "/m/a.mp3");
   EXPECT_EQ(fields.Artist, "Artist");
@@ -34,8 +35,8 @@ TEST(DecodedTrack, OneToNineGetTwoDigitsAndAnythingElseStaysAsStored) {
   const struct {
     std::string_view Stored;
     std::string_view Expected;
-  } cases[] = {{"1", "01"}, {"9", "09"}, {"007", "07"}, {"+7", "07"},  {"0", "0"},
-               {"10", "10"}, {"", ""},   {"x", "x"},     {"-3", "-3"}, {"255", "255"}};
+  } cases[] = {{"1", "01"},  {"9", "09"}, {"007", "07"}, {"+7", "07"}, {"0", "0"},
+               {"10", "10"}, {"", ""},    {"x", "x"},    {"-3", "-3"}, {"255", "255"}};
   for (const auto& row : cases) {
     std::array<char, 2> digits{};
     EXPECT_EQ(DecodedTrack(row.Stored, digits), row.Expected) << row.Stored;

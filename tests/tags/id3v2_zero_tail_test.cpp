@@ -26,8 +26,8 @@ std::string Padded(std::string data) {
 TID3v2 ReadTitleAndComment(const std::string& title, const std::string& comment) {
   TTempFolder folder;
   const std::string path = folder / "song.mp3";
-  WriteFileBytes(path, Tag(3, Frame23("TIT2", title) + Frame23("COMM", comment)) +
-                           std::string(64, '\x55'));
+  WriteFileBytes(
+      path, Tag(3, Frame23("TIT2", title) + Frame23("COMM", comment)) + std::string(64, '\x55'));
   TID3v2 tag;
   EXPECT_TRUE(tag.ReadTag(path));
   return tag;
@@ -43,23 +43,23 @@ TEST(ID3v2ZeroTail, TitleIsTheTrimmedDecodingOfThePaddedData) {
   const TZeroTailCase cases[] = {
       {"Latin-1 ending in zeros", std::string("\0Song\0\0\0", 8), "Song"},
       {"only zeros", std::string(5, '\0'), ""},
-      {"UTF-16 whose last byte pairs with the padding", Bytes({1, 0xFF, 0xFE, 'A', 0, 'B'}),
-       "AB"},
+      {"UTF-16 whose last byte pairs with the padding", Bytes({1, 0xFF, 0xFE, 'A', 0, 'B'}), "AB"},
       {"UTF-16 two strings then zero pairs",
        Bytes({1, 0xFF, 0xFE, 'a', 0, 0, 0, 0xFF, 0xFE, 'b', 0, 0, 0, 0, 0}),
        std::string("a\0b", 3)},
       {"UTF-16 big-endian then zeros", Bytes({2, 0, 'x', 0, 'y', 0, 0, 0}), "xy"},
       {"UTF-16 high surrogate before zeros", Bytes({1, 0xFF, 0xFE, 0x3D, 0xD8, 0, 0}),
        "\xEF\xBF\xBD"},
-      {"UTF-16 a zero high byte before the end", Bytes({1, 0xFF, 0xFE, 0, 'a', 0}),
-       "\xE6\x84\x80"},
+      {"UTF-16 a zero high byte before the end", Bytes({1, 0xFF, 0xFE, 0, 'a', 0}), "\xE6\x84\x80"},
       {"UTF-8 cut sequence before zeros", Bytes({3, 'o', 0xC3, 0, 0}), "o\xEF\xBF\xBD"},
       {"unknown encoding byte", std::string("Hello\0\0", 7), "Hello"},
-      {"UTF-16 longer than 250 bytes: 123 code units and a lone byte are kept", [] {
+      {"UTF-16 longer than 250 bytes: 123 code units and a lone byte are kept",
+       [] {
          std::string data = Bytes({1, 0xFF, 0xFE});
          for (int i = 0; i < 150; ++i) data += std::string("z\0", 2);
          return data;
-       }(), std::string(123, 'z')},
+       }(),
+       std::string(123, 'z')},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(Trim(DecodeTextFrame(Padded(row.Data).substr(0, 250))), row.Expected) << row.Name;

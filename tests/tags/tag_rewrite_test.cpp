@@ -162,12 +162,17 @@ TEST_F(TagRewrite, FieldsOfTheObjectStayAsTheyWere) {
 
 TEST_F(TagRewrite, PermissionBitsAreKeptExactlyButSetuid) {
   const std::pair<mode_t, mode_t> cases[] = {
-      {0600, 0600},   {0640, 0640},  {0604, 0604}, {0755, 0755},
-      {0666, 0666},   {0444, 0444},   // a read-only file stays read-only: the new file needs no
-                                      // write bit
-      {0400, 0400},                   // nor read by others
-      {02644, 02644},                 // setgid is kept
-      {01644, 01644}, {04755, 0755},  // a rewritten file is no program of its owner's
+      {0600, 0600},
+      {0640, 0640},
+      {0604, 0604},
+      {0755, 0755},
+      {0666, 0666},
+      {0444, 0444},    // a read-only file stays read-only: the new file needs no
+                       // write bit
+      {0400, 0400},    // nor read by others
+      {02644, 02644},  // setgid is kept
+      {01644, 01644},
+      {04755, 0755},  // a rewritten file is no program of its owner's
   };
   for (const auto& [before, after] : cases) {
     ::unlink(FPath.c_str());
