@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test package bench bench-build clean fuzz-build fuzz test-asan test-tsan check-reliability
+.PHONY: setup configure build run test package bench bench-build clean fuzz-build fuzz test-asan test-tsan check-reliability format-check
 
 setup:
 	@bash scripts/setup.sh
@@ -33,18 +33,21 @@ bench-build: setup
 bench: bench-build
 	@python3 bench/run_bench.py --build build-bench
 
-# The library's tests under AddressSanitizer with UndefinedBehaviorSanitizer, and under
-# ThreadSanitizer (the background finder's tests among them), each in a build folder of its own.
-SANITIZER_FLAGS = -DSW_WERROR=ON -DSW_WINDOW=OFF -DSW_PACKAGING_TESTS=OFF -DSW_DESKTOP_DATA=OFF
+# The tests under AddressSanitizer with UndefinedBehaviorSanitizer (the window's among them), and
+# the library's and the command line's under ThreadSanitizer (the background finder's tests among
+# them), each in a build folder of its own.
+SANITIZER_FLAGS = -DSW_WERROR=ON -DSW_PACKAGING_TESTS=OFF -DSW_DESKTOP_DATA=OFF
 
 test-asan: setup
-	@cmake -S . -B build-asan -G $(GENERATOR) -DSW_SANITIZE=address,undefined $(SANITIZER_FLAGS) > /dev/null
+	@cmake -S . -B build-asan -G $(GENERATOR) -DSW_SANITIZE=address,undefined $(SANITIZER_FLAGS) \
+	  $(CMAKE_FLAGS) > /dev/null
 	@cmake --build build-asan
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 600 -j2
 
 test-tsan: setup
-	@cmake -S . -B build-tsan -G $(GENERATOR) -DSW_SANITIZE=thread $(SANITIZER_FLAGS) > /dev/null
+	@cmake -S . -B build-tsan -G $(GENERATOR) -DSW_SANITIZE=thread -DSW_WINDOW=OFF $(SANITIZER_FLAGS) \
+	  $(CMAKE_FLAGS) > /dev/null
 	@cmake --build build-tsan
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure --timeout 600 -j2
@@ -61,6 +64,10 @@ fuzz-build: setup
 # Every fuzz target for FUZZ_SECONDS each.
 fuzz: fuzz-build
 	@BUILD_FUZZ=$(FUZZ_BUILD) scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Every C++ file of the repository against its .clang-format.
+format-check: setup
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
 	@rm -rf $(BUILD) build-bench build-asan build-tsan $(FUZZ_BUILD)
