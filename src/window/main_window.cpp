@@ -30,6 +30,7 @@
 #include "window/file_list_view.h"
 #include "window/file_mover.h"
 #include "window/file_namer.h"
+#include "window/named.h"
 #include "window/prompts.h"
 #include "window/qt_text.h"
 #include "window/save_bar.h"
@@ -55,12 +56,6 @@ constexpr int kFilterEventStep = 50;
 
 QString PositionText(int number, int count) {
   return QStringLiteral("%1 of %2").arg(number).arg(count);
-}
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
 }
 
 }  // namespace

@@ -11,20 +11,11 @@
 #include "platform/file_reader.h"
 #include "tags/tag_contents.h"
 #include "window/code_page_choice.h"
+#include "window/named.h"
 #include "window/qt_text.h"
 #include "window/stored_settings.h"
 
 namespace sorrelwright {
-
-namespace {
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-
-}  // namespace
 
 // Created in tab order, which Qt takes as the focus chain. Bevel1, Skip and the new file name
 // keep their distance from the right edge (resizeEvent); the width here is the narrowest.

@@ -12,6 +12,7 @@
 
 #include "library/list_filter.h"
 #include "text/text.h"
+#include "window/named.h"
 #include "window/qt_text.h"
 
 namespace sorrelwright {
@@ -52,12 +53,6 @@ QStringList GenreSuggestions(bool withFolk) {
   if (withFolk) names << QStringLiteral("Folk");
   names.sort();
   return names;
-}
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
 }
 
 QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title, int x, int width) {
