@@ -453,7 +453,8 @@ std::error_code TJournal::Append(const TJournalRun& run) const {
   if (auto error = platform::OpenLocked(FFolder + "lock", lock)) return error;
   platform::TFile file;
   if (auto error = platform::OpenForAppending(JournalPath(), 0600, file)) return error;
-  if (auto error = CutTornEnd(file)) return error;
+  std::int64_t held = 0;
+  if (auto error = CutTornEnd(file, held)) return error;
   // The payload is written as it is, after its head: a move's record holds every file of the
   // move, and is not copied once more to join the two.
   std::string payload = EncodeRun(run);
@@ -463,18 +464,22 @@ std::error_code TJournal::Append(const TJournalRun& run) const {
   if (!error) error = platform::WriteAll(file, payload.data(), payload.size());
   if (!error) error = platform::Sync(file);
   if (!error) error = file.Close();
-  if (!error) Trim();
+  if (!error) {
+    Trim(held + static_cast<std::int64_t>(head.size() + payload.size()) + run.BlobBytes);
+  }
   return error;
 }
 
 // A record cut short, by a kill or a full disk while it was written, would hide every record
-// appended after it: it is taken away before the next one is appended.
-std::error_code TJournal::CutTornEnd(const platform::TFile& appending) const {
+// appended after it: it is taken away before the next one is appended. `held` receives what the
+// journal then takes with its blobs, told from the records' heads.
+std::error_code TJournal::CutTornEnd(const platform::TFile& appending, std::int64_t& held) const {
   platform::TFile file;
   std::int64_t size = 0;
   if (auto error = platform::OpenForReading(JournalPath(), file)) return error;
   if (auto error = platform::FileSize(file, size)) return error;
   const TRecordHeads heads = ReadRecordHeads(file, size);
+  held = (heads.TornEnd ? heads.WholeEnd : size) + heads.BlobBytes;
   if (!heads.TornEnd) return {};
   return platform::Truncate(appending, heads.WholeEnd);
 }
@@ -486,16 +491,11 @@ std::vector<TJournalRun> TJournal::Runs() const {
 }
 
 // Drops the oldest runs while the journal and its blobs take more than the limit (the newest
-// run always stays), then the blobs no run names any more.
-void TJournal::Trim() const {
-  {
-    // The usual case is far below the limit: told from the records' heads, without reading
-    // every record.
-    platform::TFile file;
-    std::int64_t size = 0;
-    if (platform::OpenForReading(JournalPath(), file) || platform::FileSize(file, size)) return;
-    if (size + ReadRecordHeads(file, size).BlobBytes <= FLimit) return;
-  }
+// run always stays), then the blobs no run names any more. `held` is what the append that has
+// just been made tells of the journal and its blobs: in the usual case, far below the limit,
+// no record is read.
+void TJournal::Trim(std::int64_t held) const {
+  if (held <= FLimit) return;
   std::string text;
   if (ReadWhole(JournalPath(), text)) return;
   std::vector<TJournalRun> runs = ParseRecords(text);

@@ -91,8 +91,8 @@ class TJournal {
   std::string BlobPath(std::string_view name) const;
   std::error_code StoreOneBlob(std::string_view bytes, std::string& name,
                                std::int64_t& stored) const;
-  std::error_code CutTornEnd(const platform::TFile& appending) const;
-  void Trim() const;
+  std::error_code CutTornEnd(const platform::TFile& appending, std::int64_t& held) const;
+  void Trim(std::int64_t held) const;
 
   std::string FFolder;
   std::int64_t FLimit;
