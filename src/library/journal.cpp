@@ -37,10 +37,9 @@ std::uint64_t MixHash(std::string_view bytes) {
   return hash;
 }
 
-// Appends the bytes in hexadecimal: a move's record holds two paths a file, so this runs over
-// every byte of them.
+constexpr char kDigits[] = "0123456789abcdef";
+
 void AppendHex(std::string_view bytes, std::string& out) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   const std::size_t start = out.size();
   out.resize(start + bytes.size() * 2);
   char* to = out.data() + start;
@@ -62,6 +61,13 @@ std::string Hex64(std::uint64_t value) {
   return out;
 }
 
+// Without leading zeros: a moved file's fingerprint has no hashes, and its record holds "0".
+void AppendShortHex(std::uint64_t value, std::string& out) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, 16);
+  out.append(digits, result.ptr);
+}
+
 void AppendNumber(std::int64_t value, std::string& out) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -76,6 +82,52 @@ bool FromHex(std::string_view hex, std::string& bytes) {
     const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
     if (error != std::errc() || end != hex.data() + i + 2) return false;
     bytes.push_back(static_cast<char>(value));
+  }
+  return true;
+}
+
+// An absolute path is written as it stands, with '+' for a space and "%XX" for '%', '+', the
+// control bytes and 0x7f: it begins with '/', which no hexadecimal text does. Any other path is
+// written in hexadecimal, as journals written before held every path.
+bool NeedsEscape(unsigned char c) {
+  return c <= ' ' || c == 0x7f || c == '%' || c == '+';
+}
+
+void AppendPath(std::string_view path, std::string& out) {
+  if (path.empty() || path.front() != '/') {
+    AppendHex(path, out);
+    return;
+  }
+  std::size_t pending = 0;  // the first byte not yet appended
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (!NeedsEscape(c)) continue;
+    out.append(path.substr(pending, i - pending));
+    if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    }
+    pending = i + 1;
+  }
+  out.append(path.substr(pending));
+}
+
+bool ReadPath(std::string_view field, std::string& path) {
+  if (field.empty() || field.front() != '/') return FromHex(field, path);
+  path.clear();
+  path.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '%') {
+      path += field[i] == '+' ? ' ' : field[i];
+      continue;
+    }
+    std::string byte;
+    if (!FromHex(field.substr(i + 1, 2), byte) || byte.size() != 1) return false;
+    path += byte;
+    i += 2;
   }
   return true;
 }
@@ -123,9 +175,9 @@ void AppendFingerprint(const TFingerprint& f, std::string& out) {
   out += ' ';
   AppendNumber(f.ModifiedNs, out);
   out += ' ';
-  AppendHex64(f.HeadHash, out);
+  AppendShortHex(f.HeadHash, out);
   out += ' ';
-  AppendHex64(f.TailHash, out);
+  AppendShortHex(f.TailHash, out);
 }
 
 bool DecodeFingerprint(const std::vector<std::string_view>& fields, std::size_t at,
@@ -147,23 +199,21 @@ std::string BlobOf(std::string_view field) {
   return field == "-" ? "" : std::string(field);
 }
 
-void AppendEntry(const TJournalEntry& e, std::string& out) {
-  out += e.Action == TJournalAction::Rewrite ? "rw " : "mv ";
-  AppendHex(e.FromPath, out);
+void AppendEntryStart(std::string_view action, std::string_view from, std::string_view to,
+                      const TFingerprint& after, std::string& out) {
+  out += '\n';
+  out += action;
   out += ' ';
-  AppendHex(e.ToPath, out);
+  AppendPath(from, out);
   out += ' ';
-  AppendFingerprint(e.After, out);
-  if (e.Action == TJournalAction::Rewrite) {
-    out += ' ' + BlobField(e.HeadBlob) + ' ' + BlobField(e.TailBlob) + ' ' +
-           std::to_string(e.HeadSizeAfter) + ' ' + std::to_string(e.TailSizeAfter) + ' ' +
-           std::to_string(e.ModifiedBeforeNs);
-  }
+  AppendPath(to, out);
+  out += ' ';
+  AppendFingerprint(after, out);
 }
 
 bool DecodeEntry(std::string_view line, TJournalEntry& e) {
   const std::vector<std::string_view> f = Split(line, ' ');
-  if (f.size() < 7 || !FromHex(f[1], e.FromPath) || !FromHex(f[2], e.ToPath) ||
+  if (f.size() < 7 || !ReadPath(f[1], e.FromPath) || !ReadPath(f[2], e.ToPath) ||
       !DecodeFingerprint(f, 3, e.After))
     return false;
   if (f[0] == "mv") {
@@ -303,9 +353,7 @@ std::int64_t ModifiedNsOf(const platform::TFileStatus& status) {
 std::error_code MoveFingerprintOf(const std::string& path, TFingerprint& fingerprint) {
   platform::TFileStatus status;
   if (auto error = platform::StatusOf(path, status)) return error;
-  fingerprint = {};
-  fingerprint.Size = status.Size;
-  fingerprint.ModifiedNs = ModifiedNsOf(status);
+  fingerprint = MoveFingerprintOf(status);
   return {};
 }
 
@@ -333,23 +381,64 @@ std::error_code FingerprintOf(const platform::TFile& file, TFingerprint& fingerp
                      fingerprint.TailHash);
 }
 
+TFingerprint MoveFingerprintOf(const platform::TFileStatus& status) {
+  TFingerprint fingerprint;
+  fingerprint.Size = status.Size;
+  fingerprint.ModifiedNs = ModifiedNsOf(status);
+  return fingerprint;
+}
+
+TRunText::TRunText(std::int64_t time, std::string_view kind, std::int64_t blobBytes,
+                   std::string_view root)
+    : FBlobBytes(blobBytes) {
+  FText = "run ";
+  AppendNumber(time, FText);
+  (FText += ' ') += kind;
+  FText += ' ';
+  AppendNumber(blobBytes, FText);
+  if (!root.empty()) {
+    FText += ' ';
+    AppendPath(root, FText);
+  }
+}
+
+void TRunText::Reserve(std::size_t entries, std::size_t pathBytes) {
+  FText.reserve(FText.size() + pathBytes + entries * 96);
+}
+
+void TRunText::Add(const TJournalEntry& e) {
+  FHasEntries = true;
+  AppendEntryStart(e.Action == TJournalAction::Rewrite ? "rw" : "mv", e.FromPath, e.ToPath, e.After,
+                   FText);
+  if (e.Action == TJournalAction::Rewrite) {
+    FText += ' ' + BlobField(e.HeadBlob) + ' ' + BlobField(e.TailBlob) + ' ' +
+             std::to_string(e.HeadSizeAfter) + ' ' + std::to_string(e.TailSizeAfter) + ' ' +
+             std::to_string(e.ModifiedBeforeNs);
+  }
+}
+
+void TRunText::AddMove(std::string_view from, std::string_view to, const TFingerprint& after) {
+  FHasEntries = true;
+  AppendEntryStart("mv", from, to, after, FText);
+}
+
+namespace {
+
+TRunText TextOf(const TJournalRun& run) {
+  TRunText text(run.Time, run.Kind, run.BlobBytes, run.Root);
+  std::size_t pathBytes = 0;
+  for (const TJournalEntry& entry : run.Entries) {
+    pathBytes += entry.FromPath.size() + entry.ToPath.size();
+  }
+  text.Reserve(run.Entries.size(), pathBytes);
+  for (const TJournalEntry& entry : run.Entries) text.Add(entry);
+  return text;
+}
+
+}  // namespace
+
 std::string EncodeRun(const TJournalRun& run) {
-  std::string payload =
-      "run " + std::to_string(run.Time) + ' ' + run.Kind + ' ' + std::to_string(run.BlobBytes);
-  if (!run.Root.empty()) {
-    payload += ' ';
-    AppendHex(run.Root, payload);
-  }
-  std::size_t size = payload.size();
-  for (const TJournalEntry& entry : run.Entries) {
-    size += 2 * (entry.FromPath.size() + entry.ToPath.size()) + 96;
-  }
-  payload.reserve(size);
-  for (const TJournalEntry& entry : run.Entries) {
-    payload += '\n';
-    AppendEntry(entry, payload);
-  }
-  return payload;
+  return TextOf(run).Text();
 }
 
 bool DecodeRun(std::string_view payload, TJournalRun& run) {
@@ -359,7 +448,7 @@ bool DecodeRun(std::string_view payload, TJournalRun& run) {
       !ToNumber(head[3], run.BlobBytes))
     return false;
   run.Root.clear();
-  if (head.size() == 5 && !FromHex(head[4], run.Root)) return false;
+  if (head.size() == 5 && !ReadPath(head[4], run.Root)) return false;
   run.Kind = std::string(head[2]);
   run.Entries.clear();
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -447,6 +536,11 @@ std::error_code TJournal::LoadBlob(std::string_view reference, std::string& byte
 
 std::error_code TJournal::Append(const TJournalRun& run) const {
   if (!Enabled()) return {};
+  return Append(TextOf(run));
+}
+
+std::error_code TJournal::Append(const TRunText& run) const {
+  if (!Enabled()) return {};
   if (auto error = platform::MakeFolders(FFolder)) return error;
   // One writer at a time: a trim rewrites the journal, which must not lose another's record.
   platform::TFile lock;
@@ -455,17 +549,17 @@ std::error_code TJournal::Append(const TJournalRun& run) const {
   if (auto error = platform::OpenForAppending(JournalPath(), 0600, file)) return error;
   std::int64_t held = 0;
   if (auto error = CutTornEnd(file, held)) return error;
-  // The payload is written as it is, after its head: a move's record holds every file of the
-  // move, and is not copied once more to join the two.
-  std::string payload = EncodeRun(run);
+  // The payload is written as it is, between its head and its line end: a move's record holds
+  // every file of the move, and is not copied once more to join the three.
+  const std::string& payload = run.Text();
   const std::string head = RecordHead(payload);
-  payload += '\n';
   std::error_code error = platform::WriteAll(file, head.data(), head.size());
   if (!error) error = platform::WriteAll(file, payload.data(), payload.size());
+  if (!error) error = platform::WriteAll(file, "\n", 1);
   if (!error) error = platform::Sync(file);
   if (!error) error = file.Close();
   if (!error) {
-    Trim(held + static_cast<std::int64_t>(head.size() + payload.size()) + run.BlobBytes);
+    Trim(held + static_cast<std::int64_t>(head.size() + payload.size() + 1) + run.BlobBytes());
   }
   return error;
 }

@@ -28,6 +28,7 @@ struct TFingerprint {
 // The fingerprint of a file that is only moved: its size and modification time, without the
 // hashes (both 0), which would cost a move of many files two reads each. A move keeps both.
 std::error_code MoveFingerprintOf(const std::string& path, TFingerprint& fingerprint);
+TFingerprint MoveFingerprintOf(const platform::TFileStatus& status);
 // Whether the file at the path still has the fingerprint; one without hashes is compared by size
 // and modification time alone.
 bool StillMatches(const std::string& path, const TFingerprint& expected);
@@ -61,6 +62,25 @@ struct TJournalRun {
   std::string Root;            // a move's root folder: an undo takes away the folders it made
 };
 
+// The text of a run's record, built entry by entry: a move of many files adds its entries
+// straight from its plan, without a copy of each path in a TJournalRun.
+class TRunText {
+ public:
+  TRunText(std::int64_t time, std::string_view kind, std::int64_t blobBytes, std::string_view root);
+  void Reserve(std::size_t entries, std::size_t pathBytes);
+  void Add(const TJournalEntry& entry);
+  void AddMove(std::string_view from, std::string_view to, const TFingerprint& after);
+
+  const std::string& Text() const { return FText; }
+  std::int64_t BlobBytes() const { return FBlobBytes; }
+  bool HasEntries() const { return FHasEntries; }
+
+ private:
+  std::string FText;
+  std::int64_t FBlobBytes;
+  bool FHasEntries = false;
+};
+
 class TJournal {
  public:
   static constexpr std::int64_t kDefaultLimit = std::int64_t{256} << 20;
@@ -83,6 +103,7 @@ class TJournal {
 
   // Appends the run and flushes it to the disk; then drops the oldest runs past the limit.
   std::error_code Append(const TJournalRun& run) const;
+  std::error_code Append(const TRunText& run) const;
   // The complete runs, oldest first; a torn last record is ignored.
   std::vector<TJournalRun> Runs() const;
 

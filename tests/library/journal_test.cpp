@@ -75,13 +75,51 @@ TEST(Journal, ARunsTextStaysAsJournalsHoldIt) {
   move.ToPath = "/r/b";
   move.After = {.Size = 12, .ModifiedNs = -3, .HeadHash = 0, .TailHash = 0xabcdef};
   run.Entries.push_back(move);
-  const std::string text =
+  EXPECT_EQ(EncodeRun(run), "run 1800000000 move 0 /r\nmv /a%0a /r/b 12 -3 0 abcdef");
+  // Journals written before held every path in hexadecimal, and the hashes with all 16 digits.
+  const std::string earlier =
       "run 1800000000 move 0 2f72\n"
       "mv 2f610a 2f722f62 12 -3 0000000000000000 0000000000abcdef";
-  EXPECT_EQ(EncodeRun(run), text);
   TJournalRun decoded;
-  ASSERT_TRUE(DecodeRun(text, decoded));
+  ASSERT_TRUE(DecodeRun(earlier, decoded));
   ExpectSameRun(decoded, run);
+  EXPECT_EQ(decoded.Root, "/r");
+}
+
+// An absolute path stands as it is in the record, but for the bytes that would break its field
+// or its line; any other path is written in hexadecimal.
+TEST(Journal, PathsAreWrittenReadablyAndReadBackWhole) {
+  const struct {
+    std::string Path;
+    std::string Field;
+  } cases[] = {
+      {"/m/Band/Song.mp3", "/m/Band/Song.mp3"},
+      {"/m/a b", "/m/a+b"},
+      {"/m/a+b", "/m/a%2bb"},
+      {"/m/100%", "/m/100%25"},
+      {std::string("/m/\x01\t\n\r\x7f", 8), "/m/%01%09%0a%0d%7f"},
+      {"/m/Se\xC3\xB1or \xFF", "/m/Se\xC3\xB1or+\xFF"},
+      {"m/relative", "6d2f72656c6174697665"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    TJournalRun run;
+    run.Kind = "move";
+    TJournalEntry move;
+    move.FromPath = c.Path;
+    move.ToPath = "/t";
+    run.Entries.push_back(move);
+    const std::string text = EncodeRun(run);
+    EXPECT_EQ(text, "run 0 move 0\nmv " + c.Field + " /t 0 0 0 0") << c.Path;
+    TJournalRun decoded;
+    ASSERT_TRUE(DecodeRun(text, decoded)) << c.Path;
+    EXPECT_EQ(decoded.Entries.at(0).FromPath, c.Path);
+  }
+  TJournalRun decoded;
+  for (const char* broken : {"/a%2", "/a%zz", "/a%", "/a%-1"}) {
+    EXPECT_FALSE(DecodeRun(std::string("run 0 move 0\nmv ") + broken + " /t 0 0 0 0", decoded))
+        << broken;
+  }
 }
 
 TEST(Journal, AppendedRunsReadBackAndATornLastRecordIsIgnored) {
@@ -234,7 +272,7 @@ TEST(Journal, TheLimitCountsTheBlobBytesOfLargeAndSmallRuns) {
   const TCase cases[] = {
       {40, 0, 0, false},       // 40 records of one save, 160 KB, below the limit
       {40, 0, 8000, true},     // their blob bytes pass it
-      {10, 2000, 0, true},     // a record larger than the limit
+      {10, 4000, 0, true},     // a record larger than the limit
       {10, 200, 0, false},     // a record of 200 files, below it
       {1, 200, 400000, true},  // two runs, the blob bytes of the first pass it
   };
@@ -257,7 +295,7 @@ TEST(Journal, TheLimitCountsTheBlobBytesOfLargeAndSmallRuns) {
     }
     for (int i = 0; i < c.SmallRuns; ++i) {
       // A long name makes each record about 4 KB: the records of a run pass 64 KB now and then.
-      TJournalRun run = SaveRun("/m/" + std::string(1000, 'x') + std::to_string(i) + ".mp3");
+      TJournalRun run = SaveRun("/m/" + std::string(2000, 'x') + std::to_string(i) + ".mp3");
       run.BlobBytes = c.BlobBytesEach;
       ASSERT_FALSE(journal.Append(run));
     }
