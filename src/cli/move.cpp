@@ -183,8 +183,10 @@ int RunMove(const TArguments& arguments) {
   std::vector<TListItem> items;
   items.reserve(lines.size());
   for (const std::string& line : lines) items.push_back(DecodeListLine(line));
-
+  // Each copy is let go once the next has been made, so that its memory serves the next step.
+  lines = {};
   const TMovePlan plan = PlanMoves(items, settings);
+  items = {};
   if (options.Has("dry-run")) {
     for (const TMoveAction& action : plan.Actions) printer.Print(action);
     return 0;

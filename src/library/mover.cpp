@@ -73,25 +73,9 @@ bool FileTakes(const std::string& path, platform::TFileStatus& status) {
   return platform::FileExists(path);
 }
 
-// The folder part of a path, "/" included; empty for a bare name.
-std::string_view FolderView(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+bool SameEntry(const platform::TFileStatus& first, const platform::TFileStatus& second) {
+  return first.Device == second.Device && first.Inode == second.Inode;
 }
-
-// True when the entry `there` is the file at `source` itself.
-bool SameEntry(const std::string& source, const platform::TFileStatus& there) {
-  platform::TFileStatus status;
-  return !platform::EntryStatusOf(source, status) && status.Device == there.Device &&
-         status.Inode == there.Inode;
-}
-
-// The types of the listed files of one source folder, read once.
-struct TSourceFolder {
-  std::unordered_map<std::string_view, mode_t> Types;
-  bool Read = false;
-  bool Failed = false;
-};
 
 // What the plan knows of a target folder.
 struct TFolderState {
@@ -105,15 +89,11 @@ class TPlanner {
  public:
   TPlanner(const TMoveSettings& settings, const std::vector<TListItem>& items)
       : FSettings(settings) {
-    Plan.Actions.reserve(items.size() + items.size() / 4);
+    // An item gives at most two actions (a folder to make, then its move or report): the
+    // vector never grows, so FClaimed may name the targets the actions hold.
+    Plan.Actions.reserve(2 * items.size());
     FClaimed.reserve(items.size());
     FMovedSources.reserve(items.size());
-    // Each source folder is read once, for all the names the list holds in it.
-    for (const TListItem& item : items) {
-      const std::string_view folder = FolderView(item.FileName);
-      FSourceFolders[folder].Types.try_emplace(
-          std::string_view(item.FileName).substr(folder.size()), 0);
-    }
   }
 
   void PlanRun(const std::vector<TListItem>& items, const TArtistRun& run) {
@@ -143,9 +123,12 @@ class TPlanner {
   void PlanFile(const TListItem& item, const std::string& folder, const std::string& artist,
                 std::size_t linesDone) {
     const std::string& source = item.FileName;
-    const mode_t type = SourceType(source);
+    // The one look at the source (a link not followed): its type, and the size and time that
+    // the journal keeps to know the file again.
+    platform::TFileStatus status;
     // Gone since the search, or a folder named like a file: no file there, nothing to do.
-    if (type == 0 || S_ISDIR(type)) return;
+    if (platform::EntryStatusOf(source, status) || S_ISDIR(status.Mode)) return;
+    const mode_t type = status.Mode & S_IFMT;
     if (!FMovedSources.insert(source).second) return;  // listed twice
     std::string target = folder;
     target += platform::FileNameView(source);
@@ -154,6 +137,8 @@ class TPlanner {
     action.Source = source;
     action.Artist = artist;
     action.LinesDone = linesDone;
+    action.Before = MoveFingerprintOf(status);
+    action.SourceDevice = status.Device;
     const bool mp3 = S_ISREG(type) && IsMp3Name(source);
     if (S_ISLNK(type) || !mp3) {
       Report(std::move(action), target, S_ISLNK(type) ? kALink : kNotAnMp3File);
@@ -167,7 +152,7 @@ class TPlanner {
     // The target is looked at once, and only in a folder that is there already.
     platform::TFileStatus there;
     const bool taken = state.Exists && !state.Planned && FileTakes(target, there);
-    if (taken && SameEntry(source, there)) return;  // already in place
+    if (taken && SameEntry(status, there)) return;  // already in place
     if (taken || FClaimed.contains(target)) {
       target = UniqueFileName(target, [&](const std::string& path) {
         return path == target || FClaimed.contains(path) ||
@@ -183,28 +168,8 @@ class TPlanner {
       Plan.Actions.push_back(std::move(create));
       state.Exists = state.Planned = true;
     }
-    FClaimed.insert(target);
     action.Target = std::move(target);
-    Plan.Actions.push_back(std::move(action));
-  }
-
-  // The file type of a listed file (a link not followed), from one listing of its folder; 0
-  // when nothing is there.
-  mode_t SourceType(const std::string& source) {
-    const std::string_view folder = FolderView(source);
-    TSourceFolder& listed = FSourceFolders[folder];
-    if (!listed.Read) {
-      listed.Types.try_emplace(std::string_view(source).substr(folder.size()), 0);
-      listed.Failed =
-          static_cast<bool>(platform::FileTypesInFolder(std::string(folder), listed.Types));
-      listed.Read = true;
-    }
-    if (listed.Failed) {
-      platform::TFileStatus status;
-      return platform::EntryStatusOf(source, status) ? 0 : status.Mode & S_IFMT;
-    }
-    const auto found = listed.Types.find(std::string_view(source).substr(folder.size()));
-    return found == listed.Types.end() ? 0 : found->second;
+    FClaimed.insert(Plan.Actions.emplace_back(std::move(action)).Target);
   }
 
   void Report(TMoveAction action, const std::string& target, std::string_view error) {
@@ -250,8 +215,7 @@ class TPlanner {
   }
 
   const TMoveSettings& FSettings;
-  std::unordered_map<std::string_view, TSourceFolder> FSourceFolders;
-  std::unordered_set<std::string> FClaimed;                // targets of planned moves
+  std::unordered_set<std::string_view> FClaimed;           // targets of planned moves
   std::unordered_set<std::string_view> FMovedSources;      // files already planned to move
   std::unordered_map<std::string, TFolderState> FFolders;  // references stay valid
   std::string FLastFolder;
@@ -317,22 +281,30 @@ TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& se
 
 namespace {
 
-// Records every move of the plan, with the size and modification time each file will have at
-// its target (a move keeps both).
+// The path itself when it is absolute; else its absolute form, made in `scratch`.
+const std::string& Absolute(const std::string& path, std::string& scratch) {
+  if (path.starts_with('/')) return path;
+  scratch = platform::AbsolutePath(path);
+  return scratch;
+}
+
+// Records every move of the plan, with the size and modification time each file had when it was
+// planned, which it keeps at its target.
 std::error_code RecordMoves(const TMovePlan& plan, const TJournal& journal) {
-  TJournalRun run;
-  run.Time = static_cast<std::int64_t>(std::time(nullptr));
-  run.Kind = "move";
-  run.Root = platform::AbsolutePath(plan.Root);
+  TRunText run(static_cast<std::int64_t>(std::time(nullptr)), "move", 0,
+               platform::AbsolutePath(plan.Root));
+  std::size_t pathBytes = 0;
+  for (const TMoveAction& action : plan.Actions) {
+    pathBytes += action.Source.size() + action.Target.size();
+  }
+  run.Reserve(plan.Actions.size(), pathBytes);
+  std::string from;
+  std::string to;
   for (const TMoveAction& action : plan.Actions) {
     if (action.Kind != TMoveActionKind::MoveFile) continue;
-    TJournalEntry entry;
-    entry.FromPath = platform::AbsolutePath(action.Source);
-    entry.ToPath = platform::AbsolutePath(action.Target);
-    if (MoveFingerprintOf(action.Source, entry.After)) continue;  // the move will report it
-    run.Entries.push_back(std::move(entry));
+    run.AddMove(Absolute(action.Source, from), Absolute(action.Target, to), action.Before);
   }
-  if (run.Entries.empty()) return {};
+  if (!run.HasEntries()) return {};
   return journal.Append(run);
 }
 
@@ -403,7 +375,8 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
           report({action.Source, folder, failed->second});
         } else if (!BelowRoot(rootPrefix, folder, below)) {
           report({action.Source, action.Target, outside});
-        } else if (const auto error = mover.MoveInto(action.Source, below, name, created)) {
+        } else if (const auto error =
+                       mover.MoveInto(action.Source, below, name, created, action.SourceDevice)) {
           report({action.Source, action.Target, error.message()});
           mover.RemoveEmptyFolders(created);
         } else {

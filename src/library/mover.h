@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +38,13 @@ enum class TMoveActionKind { CreateFolder, MoveFile, ReportError };
 
 struct TMoveAction {
   TMoveActionKind Kind = TMoveActionKind::MoveFile;
-  std::string Source;         // MoveFile, ReportError: the listed file
-  std::string Target;         // CreateFolder: the folder; MoveFile, ReportError: the destination
-  std::string Error;          // ReportError: why the file cannot be moved
-  std::string Artist;         // the group the action belongs to
-  std::size_t LinesDone = 0;  // list entries fully handled once this action is done
+  std::string Source;   // MoveFile, ReportError: the listed file
+  std::string Target;   // CreateFolder: the folder; MoveFile, ReportError: the destination
+  std::string Error;    // ReportError: why the file cannot be moved
+  std::string Artist;   // the group the action belongs to
+  TFingerprint Before;  // MoveFile: the source's size and time when it was planned
+  std::optional<std::uint64_t> SourceDevice;  // MoveFile: the file system the source lay on
+  std::size_t LinesDone = 0;                  // list entries fully handled once this action is done
 };
 
 struct TMovePlan {

@@ -1,6 +1,5 @@
 #include "platform/move.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/sendfile.h>
@@ -256,32 +255,6 @@ std::error_code RenameNoReplaceAt(const std::string& from, int folder, const std
   return {};
 }
 
-// The file type of a listed entry; asked of the system only where the listing leaves it open.
-// A link is not followed; an entry gone meanwhile gives 0.
-mode_t TypeOf(int folder, const struct dirent& entry) {
-  switch (entry.d_type) {
-    case DT_REG:
-      return S_IFREG;
-    case DT_DIR:
-      return S_IFDIR;
-    case DT_LNK:
-      return S_IFLNK;
-    case DT_FIFO:
-      return S_IFIFO;
-    case DT_CHR:
-      return S_IFCHR;
-    case DT_BLK:
-      return S_IFBLK;
-    case DT_SOCK:
-      return S_IFSOCK;
-    default:
-      break;
-  }
-  struct stat info {};
-  if (::fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  return info.st_mode & S_IFMT;
-}
-
 // ---- folders beneath the root
 
 // The folder's components without empty ones; EINVAL for "." and "..".
@@ -406,32 +379,6 @@ std::error_code EntryStatusOf(const std::string& path, TFileStatus& status) {
   return {};
 }
 
-std::error_code FileTypesInFolder(const std::string& folder,
-                                  std::unordered_map<std::string_view, mode_t>& types) {
-  if (HasZeroByte(folder)) return ErrorOf(std::errc::invalid_argument);
-  if (auto error = Injected(TOperation::ListFolder, folder)) return error;
-  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr) return LastError();
-  for (auto& [name, type] : types) type = 0;
-  std::size_t left = types.size();
-  std::error_code error;
-  while (left > 0) {
-    errno = 0;
-    const struct dirent* entry = ::readdir(listing);
-    if (entry == nullptr) {
-      if (errno != 0) error = LastError();
-      break;
-    }
-    const auto wanted = types.find(entry->d_name);
-    if (wanted == types.end() || wanted->second != 0) continue;
-    wanted->second = TypeOf(::dirfd(listing), *entry);
-    --left;
-  }
-  ::closedir(listing);
-  std::erase_if(types, [](const auto& entry) { return entry.second == 0; });
-  return error;
-}
-
 std::error_code TRootedMover::OpenRoot(bool create) {
   if (FRoot.IsOpen()) return {};
   const std::string root = FRootPath.empty() ? "/" : FRootPath;
@@ -504,11 +451,15 @@ std::error_code TRootedMover::MakeFolders(const std::string& folder,
 }
 
 std::error_code TRootedMover::MoveInto(const std::string& from, const std::string& folder,
-                                       const std::string& name, std::vector<std::string>& created) {
+                                       const std::string& name, std::vector<std::string>& created,
+                                       std::optional<dev_t> sourceDevice) {
   if (HasZeroByte(from)) return ErrorOf(std::errc::invalid_argument);
   if (auto error = OpenFolder(folder, TFolderAccess::OpenOrMake, created)) return error;
-  const auto error = RenameNoReplaceAt(from, FFolder.Fd(), name);
-  if (error != std::errc::cross_device_link) return error;
+  if (!sourceDevice || !FRenameRefused.contains(*sourceDevice)) {
+    const auto error = RenameNoReplaceAt(from, FFolder.Fd(), name);
+    if (error != std::errc::cross_device_link) return error;
+    if (sourceDevice) FRenameRefused.insert(*sourceDevice);
+  }
   if (!FFolderDevice) {
     struct stat info {};
     if (::fstat(FFolder.Fd(), &info) != 0) return LastError();

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -25,12 +25,6 @@ std::error_code MoveByCopy(const std::string& from, const std::string& to);
 // The status of the entry at the path itself: a symbolic link is not followed.
 std::error_code EntryStatusOf(const std::string& path, TFileStatus& status);
 
-// The file types (S_IFREG, S_IFLNK, ...) of the named entries of a folder, links not followed,
-// from one reading of the folder: a run over many files of one folder asks the system far less
-// often than a status for each. Names that are not there are erased from `types`.
-std::error_code FileTypesInFolder(const std::string& folder,
-                                  std::unordered_map<std::string_view, mode_t>& types);
-
 // Moves files into folders beneath one root. Folders are named relative to the root, their
 // components separated by "/" (empty components are passed over; "." and ".." are refused); every
 // folder below the root is resolved without following symbolic links, so that a link in the way
@@ -43,9 +37,11 @@ class TRootedMover {
   // is missing). `created` gets the folders made here, outermost first, also on failure.
   std::error_code MakeFolders(const std::string& folder, std::vector<std::string>& created);
   // Moves the file `from` into the folder under `name`, as MoveFileNoReplace does; makes the
-  // folder first when it is missing, adding what it made to `created`.
+  // folder first when it is missing, adding what it made to `created`. Given the file system
+  // `from` lies on, a file from one that a rename has already failed to leave is copied at once.
   std::error_code MoveInto(const std::string& from, const std::string& folder,
-                           const std::string& name, std::vector<std::string>& created);
+                           const std::string& name, std::vector<std::string>& created,
+                           std::optional<dev_t> sourceDevice = {});
   // Removes the given folders, innermost first, each only when it is empty.
   void RemoveEmptyFolders(const std::vector<std::string>& created);
 
@@ -68,6 +64,7 @@ class TRootedMover {
   TFile FParent;            // the folder above FFolder, as the last walk left it
   std::string FParentName;  // the folder FParent holds, as normalised
   std::optional<dev_t> FFolderDevice;
+  std::set<dev_t> FRenameRefused;  // file systems a rename into the root failed to leave
 };
 
 }  // namespace sorrelwright::platform

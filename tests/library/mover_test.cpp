@@ -342,6 +342,22 @@ TEST_F(Mover, MovesAcrossFileSystems) {
   EXPECT_EQ(ReadFileBytes(Root() + "/Ash/a.mp3"), "audio of a.mp3");
 }
 
+// Once a rename out of a file system has failed, the files from it are copied without another
+// try; each lands whole and its source goes.
+TEST_F(Mover, FilesOfAFileSystemARenameCannotLeaveAreCopiedAtOnce) {
+  const std::vector<TListItem> items = {File("a.mp3", "Ash"), File("b.mp3", "Ash"),
+                                        File("c.mp3", "Ash")};
+  const auto plan = PlanMoves(items, Settings(1));
+  FFaults.FailCallsOnPaths(platform::TOperation::Rename, FSource.Path(), EXDEV);
+  EXPECT_EQ(Perform(plan).Moved, 3u);
+  EXPECT_EQ(platform::CallCount(platform::TOperation::Rename), 1);
+  FFaults.Clear();
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+    EXPECT_FALSE(platform::FileExists(FSource / name)) << name;
+    EXPECT_EQ(ReadFileBytes(Root() + "/Ash/" + name), std::string("audio of ") + name);
+  }
+}
+
 TEST_F(Mover, EmptyListDoesNothingAndEndsFull) {
   const auto plan = PlanMoves({}, Settings());
   EXPECT_TRUE(plan.Actions.empty());
