@@ -38,10 +38,13 @@ def other_file_system(work):
 
 
 def fresh(pristine, source, root):
+    """A new copy of the tree and an empty root, written through to the disk: a flush in the
+    timed run (the journal's) would otherwise pay for writing out the copy."""
     shutil.rmtree(source, ignore_errors=True)
     shutil.rmtree(root, ignore_errors=True)
     shutil.copytree(pristine, source)
     os.makedirs(root)
+    os.sync()
 
 
 def time_case(table, name, cli, plain, work, root, runs):
