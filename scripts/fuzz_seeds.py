@@ -178,10 +178,19 @@ def codec_seeds():
     yield b"\0\0\xff"
 
 
+def journal_run_seeds():
+    yield b"run 1800000000 move 0 /r\nmv /a%0a /r/b 12 -3 0 abcdef"
+    yield b"run 1800000000 move 0 2f72\nmv 2f610a 2f722f62 12 -3 0000000000000000 0000000000abcdef"
+    yield (b"run 1 save 7\nrw /m/a+b%2b /m/c%25d 1234 1700000000123456789 1 ffffffffffffffff"
+           b" abc-3+def-4 - 99 0 42")
+    yield b"run 5 undo 0\nmv /x+y /z 0 0 0 0\nmv 6d2f72 /q 1 2 3 4"
+
+
 TARGETS = {
     "id3v2_reader_fuzz": id3v2_seeds, "id3v1_reader_fuzz": id3v1_seeds,
     "file_name_fuzz": name_seeds, "list_line_fuzz": list_line_seeds,
     "list_text_fuzz": list_text_seeds, "naming_fuzz": naming_seeds, "codecs_fuzz": codec_seeds,
+    "journal_run_fuzz": journal_run_seeds,
 }
 
 
