@@ -2,7 +2,6 @@
 // values. Version 2.3 is the layout the rest of the program builds on; versions 2.2 and 2.4 fill
 // the same fields through their own frame headers and identifiers.
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include <zlib.h>
@@ -155,7 +154,8 @@ class TRawValues {
       if (rank == kPlayerData || (FFound[slot] && rank < FCommentRank)) return;
       FCommentRank = rank;
     }
-    std::memcpy(FBytes[slot].data(), value.data(), value.size());
+    // Not memcpy: an empty view may hold no pointer at all.
+    std::copy_n(value.data(), value.size(), FBytes[slot].data());
     FBytes[slot][value.size()] = '\0';
     FSizes[slot] = value.size();
     FFound[slot] = true;

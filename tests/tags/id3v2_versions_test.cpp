@@ -200,5 +200,13 @@ TEST(ID3v2ReadTag, UnsynchronisedTagStopsAtItsOwnEnd) {
   EXPECT_EQ(read.Tag.Artist, "");
 }
 
+TEST(ID3v2ReadTag, UnsynchronisedTagEndingInAnEmptyFrameIsRead) {
+  // The empty frame's data begins exactly where the restored bytes end.
+  const std::string frames = Frame23("TIT2", Latin1Text("Song")) + Frame23("TRCK", "");
+  const TRead read = ReadFrom(Tag(3, frames, 0, 0x80) + Audio(100));
+  EXPECT_EQ(read.Tag.Title, "Song");
+  EXPECT_EQ(read.Tag.Track, 0);
+}
+
 }  // namespace
 }  // namespace sorrelwright
