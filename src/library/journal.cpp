@@ -37,9 +37,8 @@ std::uint64_t MixHash(std::string_view bytes) {
   return hash;
 }
 
-constexpr char kDigits[] = "0123456789abcdef";
-
 void AppendHex(std::string_view bytes, std::string& out) {
+  static constexpr char kDigits[] = "0123456789abcdef";
   const std::size_t start = out.size();
   out.resize(start + bytes.size() * 2);
   char* to = out.data() + start;
@@ -107,8 +106,7 @@ void AppendPath(std::string_view path, std::string& out) {
       out += '+';
     } else {
       out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
+      AppendHex(path.substr(i, 1), out);
     }
     pending = i + 1;
   }
