@@ -348,17 +348,28 @@ std::int64_t ModifiedNsOf(const platform::TFileStatus& status) {
 
 }  // namespace
 
-std::error_code MoveFingerprintOf(const std::string& path, TFingerprint& fingerprint) {
+TFingerprint MoveFingerprintOf(const platform::TFileStatus& status) {
+  TFingerprint fingerprint;
+  fingerprint.Size = status.Size;
+  fingerprint.ModifiedNs = ModifiedNsOf(status);
+  return fingerprint;
+}
+
+namespace {
+
+std::error_code MoveFingerprintAt(const std::string& path, TFingerprint& fingerprint) {
   platform::TFileStatus status;
   if (auto error = platform::StatusOf(path, status)) return error;
   fingerprint = MoveFingerprintOf(status);
   return {};
 }
 
+}  // namespace
+
 bool StillMatches(const std::string& path, const TFingerprint& expected) {
   TFingerprint now;
   const bool hashed = expected.HeadHash != 0 || expected.TailHash != 0;
-  if (hashed ? FingerprintOf(path, now) : MoveFingerprintOf(path, now)) return false;
+  if (hashed ? FingerprintOf(path, now) : MoveFingerprintAt(path, now)) return false;
   return now == expected;
 }
 
@@ -371,19 +382,11 @@ std::error_code FingerprintOf(const std::string& path, TFingerprint& fingerprint
 std::error_code FingerprintOf(const platform::TFile& file, TFingerprint& fingerprint) {
   platform::TFileStatus status;
   if (auto error = platform::StatusOf(file, status)) return error;
-  fingerprint.Size = status.Size;
-  fingerprint.ModifiedNs = ModifiedNsOf(status);
+  fingerprint = MoveFingerprintOf(status);
   const auto endBytes = static_cast<std::size_t>(std::min<std::int64_t>(status.Size, kEndBytes));
   if (auto error = HashOfRange(file, 0, endBytes, fingerprint.HeadHash)) return error;
   return HashOfRange(file, status.Size - static_cast<std::int64_t>(endBytes), endBytes,
                      fingerprint.TailHash);
-}
-
-TFingerprint MoveFingerprintOf(const platform::TFileStatus& status) {
-  TFingerprint fingerprint;
-  fingerprint.Size = status.Size;
-  fingerprint.ModifiedNs = ModifiedNsOf(status);
-  return fingerprint;
 }
 
 TRunText::TRunText(std::int64_t time, std::string_view kind, std::int64_t blobBytes,

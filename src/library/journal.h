@@ -25,9 +25,9 @@ struct TFingerprint {
   bool operator==(const TFingerprint&) const = default;
 };
 
-// The fingerprint of a file that is only moved: its size and modification time, without the
-// hashes (both 0), which would cost a move of many files two reads each. A move keeps both.
-std::error_code MoveFingerprintOf(const std::string& path, TFingerprint& fingerprint);
+// The fingerprint of a file that is only moved, from its status: its size and modification time,
+// without the hashes (both 0), which would cost a move of many files two reads each. A move keeps
+// both.
 TFingerprint MoveFingerprintOf(const platform::TFileStatus& status);
 // Whether the file at the path still has the fingerprint; one without hashes is compared by size
 // and modification time alone.
