@@ -42,12 +42,16 @@ TEST(CliShow, PrintsOneJsonObjectPerFileWithEveryField) {
       "\"v2\":{\"present\":true,\"version\":3,\"tag_size\":" +
       std::to_string(tag.size()) +
       ",\"title\":\"Say \\\"hi\\\"\\\\\",\"artist\":\"Caf\xC3\xA9\",\"album\":\"\",\"track\":5,"
-      "\"year\":\"\",\"genre\":\"Rock\",\"comment\":\"d\\u0000Tab\\there\"},"
+      "\"year\":\"\",\"genre\":\"Rock\",\"comment\":\"Tab\\there\"},"
       "\"file_name\":{\"present\":true,\"artist\":\"Name "
       "\\\"Artist\\\"\",\"title\":\"Title\",\"album\":\"\","
       "\"track\":7,\"year\":\"\"},"
-      "\"extra\":{\"frames\":[{\"id\":\"COMM\",\"size\":14}],\"end_tags\":[],"
-      "\"save_drops\":\"1 other frame\"}}\n";
+      "\"extra\":{\"frames\":[{\"id\":\"COMM\",\"size\":14}],\"cut_values\":[],"
+      "\"unreadable_bytes\":0,\"audio\":{\"start\":" +
+      std::to_string(tag.size()) + ",\"end\":" + std::to_string(tag.size() + 300) +
+      "},\"front_tags\":[],\"end_tags\":[{\"kind\":\"ID3v1\",\"offset\":" +
+      std::to_string(tag.size() + 300) +
+      ",\"size\":128}],\"save_drops\":\"ID3v1 tag, 1 other frame\"}}\n";
   EXPECT_EQ(run.Out, expected);
 }
 
@@ -65,10 +69,13 @@ TEST(CliShow, ListsWhatASaveWouldDrop) {
   EXPECT_EQ(run.ExitCode, 0);
   const std::string extra =
       "\"extra\":{\"frames\":[{\"id\":\"APIC\",\"size\":2062,\"picture_type\":3,"
-      "\"mime\":\"image/jpeg\"},{\"id\":\"USLT\",\"size\":10}],"
-      "\"end_tags\":[{\"kind\":\"APEv2\",\"offset\":" +
+      "\"mime\":\"image/jpeg\"},{\"id\":\"USLT\",\"size\":10}],\"cut_values\":[],"
+      "\"unreadable_bytes\":0,\"audio\":{\"start\":" +
+      std::to_string(tag.size()) + ",\"end\":" + std::to_string(tag.size() + 300) +
+      "},\"front_tags\":[],\"end_tags\":[{\"kind\":\"APEv2\",\"offset\":" +
       std::to_string(tag.size() + 300) +
-      ",\"size\":32}],\"save_drops\":\"cover art (2 KB), lyrics, APEv2 tag\"}}\n";
+      ",\"size\":32},{\"kind\":\"ID3v1\",\"offset\":" + std::to_string(tag.size() + 332) +
+      ",\"size\":128}],\"save_drops\":\"cover art (2 KB), lyrics, APEv2 tag, ID3v1 tag\"}}\n";
   EXPECT_NE(run.Out.find(extra), std::string::npos) << run.Out;
 }
 

@@ -73,8 +73,8 @@ TEST(SaveDrops, TheResultNamesWhatWasDropped) {
                                  Audio(100) + ApeFooter());
   const TSaveResult result = Save(path, false);
   ASSERT_TRUE(result.Saved);
-  const std::vector<std::string> expected = {"APIC: front cover, image/jpeg, 3 KB", "USLT: 1 KB",
-                                             "APEv2 tag at the end of the audio: 1 KB"};
+  const std::vector<std::string> expected = {"APIC: front cover, image/jpeg, 3 KB", "USLT: 7 bytes",
+                                             "APEv2 tag at the end of the audio: 32 bytes"};
   EXPECT_EQ(result.Dropped, expected);
 }
 
@@ -93,7 +93,11 @@ TEST(SaveDrops, KeptPicturesOfEveryVersionBecomeVersion23Frames) {
       {"2.4",
        Tag(4, Frame24("APIC", std::string("\x03image/jpeg\0\x03", 13) + "Cover" + '\0' + kImage))},
   };
-  const TPicture picture{.Mime = "image/jpeg", .Type = 3, .Description = "Cover", .Data = kImage};
+  const TPicture picture{.Mime = "image/jpeg",
+                         .Type = 3,
+                         .Description = "Cover",
+                         .Data = kImage,
+                         .StoredDescription = {}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TTempFolder folder;

@@ -104,9 +104,9 @@ TEST(TagContents, AFileThisProgramSavedDropsNothing) {
   tag.SetComment(kSavedMarker);
   const TTagContents contents = ContentsOf(tag.BuildTag() + Audio(300));
   EXPECT_TRUE(contents.OtherFrames.empty());
-  EXPECT_TRUE(contents.EndBlocks.empty());
+  EXPECT_TRUE(contents.Bounds.After.empty());
   EXPECT_EQ(LossSummary(contents), "");
-  EXPECT_EQ(contents.AudioEnd, static_cast<std::int64_t>(tag.BuildTag().size() + 300));
+  EXPECT_EQ(contents.Bounds.End, static_cast<std::int64_t>(tag.BuildTag().size() + 300));
 }
 
 // The same picture in each version's own frame form reads the same.
@@ -176,14 +176,16 @@ TEST(TagContents, FindsTheOldTagsBehindTheAudioInEitherOrder) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TTagContents contents = ContentsOf(head + audio + c.Tail);
-    EXPECT_EQ(contents.HasTrailer, c.Trailer);
-    EXPECT_EQ(contents.AudioEnd, audioEnd);
-    ASSERT_EQ(contents.EndBlocks.size(), c.Kinds.size());
-    for (std::size_t i = 0; i < c.Kinds.size(); ++i)
-      EXPECT_EQ(contents.EndBlocks[i].Kind, c.Kinds[i]);
+    EXPECT_EQ(contents.Bounds.Trailer() != nullptr, c.Trailer);
+    EXPECT_EQ(contents.Bounds.End, audioEnd);
+    std::vector<std::string> kinds;
+    for (const TTagBlock& block : contents.Bounds.After) {
+      if (block.Kind != TBlockKind::ID3v1) kinds.push_back(BlockKindName(block.Kind));
+    }
+    EXPECT_EQ(kinds, c.Kinds);
   }
   const TTagContents both = ContentsOf(head + audio + lyrics + ape + trailer);
-  EXPECT_EQ(LossSummary(both), "Lyrics3v2 tag, APEv2 tag");
+  EXPECT_EQ(LossSummary(both), "Lyrics3v2 tag, APEv2 tag, ID3v1 tag");
 }
 
 // Claims that do not hold leave the audio alone.
@@ -198,8 +200,8 @@ TEST(TagContents, BrokenEndBlocksAreAudio) {
   const std::string tails[] = {hugeApe, lyricsWithoutBegin, "123456LYRICS200", "APETAGEX"};
   for (const std::string& tail : tails) {
     const TTagContents contents = ContentsOf(head + audio + tail);
-    EXPECT_TRUE(contents.EndBlocks.empty());
-    EXPECT_EQ(contents.AudioEnd,
+    EXPECT_TRUE(contents.Bounds.After.empty());
+    EXPECT_EQ(contents.Bounds.End,
               static_cast<std::int64_t>(head.size() + audio.size() + tail.size()));
   }
 }
@@ -213,7 +215,7 @@ TEST(TagContents, MalformedTagsAreReadAsFarAsTheyAreSound) {
   EXPECT_EQ(contents.OtherFrames[0].Id, "PRIV");
   EXPECT_TRUE(ContentsOf("").OtherFrames.empty());
   EXPECT_TRUE(ContentsOf("ID3").OtherFrames.empty());
-  EXPECT_EQ(ContentsOf(Audio(10)).AudioEnd, 10);
+  EXPECT_EQ(ContentsOf(Audio(10)).Bounds.End, 10);
 }
 
 TEST(TagContents, PictureFrameRoundTrips) {
@@ -227,7 +229,8 @@ TEST(TagContents, PictureFrameRoundTrips) {
     const TPicture picture{.Mime = "image/png",
                            .Type = 4,
                            .Description = c.Description,
-                           .Data = std::string("\x89PNG\0\xFF", 6)};
+                           .Data = std::string("\x89PNG\0\xFF", 6),
+                           .StoredDescription = {}};
     const TTagContents contents = ContentsOf(Tag(3, BuildPictureFrame(picture)) + Audio(20));
     ASSERT_EQ(contents.Pictures.size(), 1u);
     EXPECT_EQ(contents.Pictures[0].Mime, picture.Mime);

@@ -157,7 +157,7 @@ std::vector<TCase> Cases() {
                    Frame24("TPE1", Latin1Text("Band"))),
        TExpected{"Packed", "Band", "", "", ""}},
       {"2.3 compressed, long", Song(3, Compressed23("TIT2", Latin1Text(std::string(5000, 'x')))),
-       TExpected{std::string(249, 'x'), "", "", "", ""}},
+       TExpected{std::string(5000, 'x'), "", "", "", ""}},
       {"2.3 compressed, broken",
        Song(3, Frame23("TIT2", std::string("\0\0\0\x09xyzzyxyzzy", 14), 0x0080) +
                    Frame23("TPE1", Latin1Text("Band"))),
@@ -184,7 +184,7 @@ std::vector<TCase> Cases() {
                                       0, 'n', 0,   'X', 0,    0,    0,   0xFF, 0xFE, '1', 0}))),
        {}},
       {"a described comment alone", Song(2, Frame22("COM", Comment("d", "Nice"))),
-       TExpected{"", "", "", "", std::string("d\0Nice", 6)}},
+       TExpected{"", "", "", "", "Nice"}},
   };
 }
 
