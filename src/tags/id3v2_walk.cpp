@@ -182,23 +182,28 @@ void TFrameWalk::DecideSizes() {
   FPlainSizes = plain.Clean || plain.Known > syncSafe.Known;
 }
 
+// Walks the frames as Next would with one reading of the sizes, counting the known frames; the
+// walk is clean when each frame has a valid identifier and syncsafe size bytes (for that
+// reading), lies inside the tag, and the last one ends at padding or the tag's end.
 TFrameWalk::TTrial TFrameWalk::TrialWalk(bool plain) {
   TTrial trial;
+  bool clean = true;
   std::int64_t position = FPosition;
   for (int count = 0; count < kMaxFrames; ++count) {
     if (position == FLimit) {
-      trial.Clean = true;
+      trial.Clean = clean;
       return trial;
     }
     std::string_view head;
     if (!View(position, kHeaderSize, head)) return trial;
     if (head.size() < static_cast<std::size_t>(kHeaderSize) || head[0] == '\0') {
-      trial.Clean = AllZero(position, FLimit);
+      trial.Clean = clean && AllZero(position, FLimit);
       return trial;
     }
+    if (!IsCapital(head[0])) return trial;
     const std::string_view id = head.substr(0, 4);
     const std::string_view sizeBytes = head.substr(4, 4);
-    if (!IsValidId(id) || (!plain && !IsSyncSafe(sizeBytes))) return trial;
+    clean = clean && IsValidId(id) && (plain || IsSyncSafe(sizeBytes));
     const std::int64_t size = plain ? BigEndianAt(sizeBytes, 0, 4) : SyncSafeAt(sizeBytes, 0);
     if (position + kHeaderSize + size > FLimit) return trial;
     if (IsKnownFrame(id)) ++trial.Known;

@@ -79,6 +79,57 @@ TEST(CliShow, ListsWhatASaveWouldDrop) {
   EXPECT_NE(run.Out.find(extra), std::string::npos) << run.Out;
 }
 
+// What show says lies around the audio is what save drops, and save keeps the audio alone.
+TEST(CliShowAndSave, AgreeOnTheTagsAroundTheAudio) {
+  const std::string head = Tag(3, Frame23("TIT2", Latin1Text("Old")), 10);
+  const std::string audio = test::Audio(1500);
+  const std::string second = Tag(3, Frame23("TPE1", Latin1Text("Older")));
+  const std::string appended = test::TagWithFooter(test::Frame24("TIT2", Latin1Text("Appended")));
+  struct TCase {
+    const char* Name;
+    std::string Front, Tail;
+    std::string FrontTags, EndTags;  // the kinds show names, in file order
+    int Dropped;                     // the lines save prints of what it dropped
+  };
+  const TCase cases[] = {
+      {"APEv2 of 131 bytes", "", test::ApeTag(67, true), "", "APEv2", 1},
+      {"ID3v1 before APEv2", "", Trailer({}) + test::ApeTag(67, true), "", "ID3v1 APEv2", 2},
+      {"appended ID3v2 after APEv2", "", test::ApeTag(20, false) + appended, "", "APEv2 ID3v2", 2},
+      {"appended ID3v2 after ID3v1", "", Trailer({}) + appended, "", "ID3v1 ID3v2", 2},
+      {"a second ID3v2 tag", second, Trailer({}), "ID3v2", "ID3v1", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const std::string path = folder / "a.mp3";
+    WriteFileBytes(path, head + c.Front + audio + c.Tail);
+    const test::TRunResult shown = RunCli({"show", path});
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Err;
+    const auto kinds = [&](const char* list) {
+      std::string named;
+      const std::size_t from = shown.Out.find(list);
+      const std::size_t to = shown.Out.find(']', from);
+      for (std::size_t at = shown.Out.find("\"kind\":\"", from); at < to;
+           at = shown.Out.find("\"kind\":\"", at + 1))
+        named += (named.empty() ? "" : " ") +
+                 shown.Out.substr(at + 8, shown.Out.find('"', at + 8) - at - 8);
+      return named;
+    };
+    EXPECT_EQ(kinds("\"front_tags\""), c.FrontTags);
+    EXPECT_EQ(kinds("\"end_tags\""), c.EndTags);
+    const test::TRunResult saved =
+        RunCli({"save", path, "--artist", "A", "--title", "T", "--no-rename"});
+    ASSERT_EQ(saved.ExitCode, 0) << saved.Err;
+    // The new tag, then the audio and nothing else.
+    const std::string bytes = test::ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), 10u);
+    std::size_t tagEnd = 10;
+    for (int i = 6; i < 10; ++i) tagEnd += static_cast<std::size_t>(bytes[i]) << (7 * (9 - i));
+    EXPECT_TRUE(bytes.substr(tagEnd) == audio);
+    EXPECT_EQ(CountLines(saved.Err), c.Dropped) << saved.Err;
+  }
+}
+
 TEST(CliShow, MissingFileIsReportedAndTheOthersAreStillShown) {
   TTempFolder folder;
   WriteFileBytes(folder / "a.mp3", Tag(3, Frame23("TIT2", Latin1Text("First"))));

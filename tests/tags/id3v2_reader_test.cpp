@@ -406,6 +406,23 @@ TEST(GenreFromText, NamesATableIndexAndOtherwiseDropsEverythingUpToTheLastParent
   for (const auto& [text, genre] : cases) EXPECT_EQ(GenreFromText(text), genre) << text;
 }
 
+// Of a genre of several values each is read as one genre alone; the others stay as they stand.
+TEST(GenreFromText, NamesEachNumberAmongSeveralValues) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"17/Pop", "Rock/Pop"},    {"Pop/17", "Pop/Rock"},
+      {"(17)/(13)", "Rock/Pop"}, {"(17)Rock/Pop", "Rock/Pop"},
+      {"AC/DC", "AC/DC"},        {" 17 / Pop ", "Rock/ Pop"},
+      {"Rock/148", "Rock/148"},  {"Drum & Bass/(0)", "Drum & Bass/Blues"}};
+  for (const auto& [text, genre] : cases) EXPECT_EQ(GenreFromText(text), genre) << text;
+}
+
+TEST(ID3v2ReadTag, SeveralGenreValuesOfVersion24AreEachNamed) {
+  const TRead read = ReadFrom(Tag(4, Frame24("TCON", std::string("\x03"
+                                                                 "17\0Pop\0(13)",
+                                                                 12))));
+  EXPECT_EQ(read.Tag.Genre, "Rock/Pop/Pop");
+}
+
 TEST(ReadFrames, GivesTheDataOfEachFrameWholeAndLeavesOtherSlots) {
   TTempFolder folder;
   const std::string path = folder / "song.mp3";
