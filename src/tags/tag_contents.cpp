@@ -33,7 +33,9 @@ std::size_t TerminatedLength(std::string_view bytes, unsigned char encoding,
   return bytes.size();
 }
 
+// The MIME type of a version 2.2 picture's three-letter image format, which ends at a zero byte.
 std::string MimeOfImageFormat(std::string_view format) {
+  format = format.substr(0, format.find('\0'));
   std::string lower;
   for (const char c : format) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
   if (lower == "jpg") return "image/jpeg";
