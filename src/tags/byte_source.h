@@ -21,7 +21,8 @@ class TByteSource {
 
   std::int64_t Size() const { return FSize; }
   // Up to `count` bytes at `offset`, fewer at the end of the file, as a view that lives until the
-  // next call; false on a read error.
+  // next call; false on a read error. Short views beyond a reader's head come from a block read
+  // at once: a walk reads frame header after frame header, and often the same ones twice.
   bool View(std::int64_t offset, std::size_t count, std::string_view& bytes);
   // Exactly `count` bytes at `offset`; false when the file holds fewer or on a read error.
   bool ViewExactly(std::int64_t offset, std::size_t count, std::string_view& bytes) {
@@ -34,8 +35,12 @@ class TByteSource {
   const platform::TFileReader* FReader = nullptr;
   const platform::TFile* FFile = nullptr;
   std::int64_t FSize = 0;
-  std::string FBuffer;  // the bytes of the latest view that did not lie in a reader's head
+  std::string FBlock;  // the bytes of the latest block read
+  std::int64_t FBlockAt = -1;
+  std::string FBuffer;  // the bytes of a long view
   std::error_code FError;
+
+  bool Read(std::int64_t offset, std::size_t count, std::string& into);
 };
 
 }  // namespace sorrelwright
