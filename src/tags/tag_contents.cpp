@@ -1,6 +1,7 @@
 #include "tags/tag_contents.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "tags/byte_source.h"
@@ -14,7 +15,8 @@ namespace sorrelwright {
 namespace {
 
 constexpr std::uint8_t kFrontCover = 3;
-// The most of a picture's data read to carry it into a new tag; a larger one is named, not kept.
+// The most of the pictures' data read to carry them into a new tag, all of them together (as
+// stored); those beyond it are named, not kept.
 constexpr std::size_t kMaxPictureData = std::size_t{64} << 20;
 // Enough of a picture frame for its MIME type, picture type and description.
 constexpr std::size_t kPictureHead = 4096;
@@ -131,11 +133,13 @@ class TFrameReader {
   }
 
   void ReadPicture(const id3v2::TFrame& frame, TOtherFrame& other) {
+    if (FPictureBytes + frame.Size > static_cast<std::int64_t>(kMaxPictureData)) return;
     const TFrameData read =
         FWalk.Data(frame, FWithPictures ? kMaxPictureData : kPictureHead, FData);
     if (read == TFrameData::Unreadable || (FWithPictures && read == TFrameData::Cut)) return;
     TPicture picture;
     if (!ParsePicture(FData, FWalk.Version(), FCodePage, picture)) return;
+    FPictureBytes += frame.Size;
     other.IsPicture = true;
     other.Mime = picture.Mime;
     other.PictureType = picture.Type;
@@ -144,12 +148,13 @@ class TFrameReader {
 
   // Of several frames of a field the reader takes the last; a save drops the others.
   void Sort() {
+    std::map<int, std::size_t> last;  // of each slot, the frame the reader takes
+    for (std::size_t i = 0; i < FFrames.size(); ++i) {
+      if (FFrames[i].Slot >= 0) last[FFrames[i].Slot] = i;
+    }
     for (std::size_t i = 0; i < FFrames.size(); ++i) {
       TWalkedFrame& walked = FFrames[i];
-      const auto later = [&](const TWalkedFrame& other) { return other.Slot == walked.Slot; };
-      const bool taken =
-          walked.Slot >= 0 && std::none_of(FFrames.begin() + i + 1, FFrames.end(), later);
-      if (!taken) {
+      if (walked.Slot < 0 || last[walked.Slot] != i) {
         FContents.OtherFrames.push_back(std::move(walked.Frame));
       } else if (walked.Cut) {
         FContents.CutValues.push_back({walked.Frame.Id, walked.Frame.Size});
@@ -163,6 +168,7 @@ class TFrameReader {
   TTagContents& FContents;
   std::vector<TWalkedFrame> FFrames;
   std::string FData;
+  std::int64_t FPictureBytes = 0;
 };
 
 // A size as a reader takes it in: bytes under a kilobyte, else whole kilobytes.
