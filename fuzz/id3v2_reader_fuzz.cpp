@@ -13,10 +13,9 @@ using namespace sorrelwright;
 
 namespace {
 
-// Short values without zero bytes survive a write and a read unchanged; longer ones may be cut
-// at the reader's 250-byte limit.
+// Short values survive a write and a read unchanged; a value holds no zero byte.
 bool RoundTrips(const std::string& value) {
-  return value.size() <= 60 && value.find('\0') == std::string::npos;
+  return value.size() <= 60;
 }
 
 void CheckRoundTrip(const TID3v2& read) {
@@ -59,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string* text :
        {&tag.Title, &tag.Artist, &tag.Album, &tag.Year, &tag.Genre, &tag.Comment}) {
     fuzz::Require(IsValidUtf8(*text), "fields are UTF-8");
+    fuzz::Require(text->find('\0') == std::string::npos, "fields hold no zero byte");
   }
   CheckRoundTrip(tag);
   return 0;

@@ -26,7 +26,7 @@ mkdir -p fuzz/findings
 
 dictionary_of() {
   case "$1" in
-    id3v2_reader_fuzz | id3v1_reader_fuzz) echo fuzz/frames.dict ;;
+    id3v2_reader_fuzz | id3v1_reader_fuzz | tag_contents_fuzz) echo fuzz/frames.dict ;;
     *) echo fuzz/names.dict ;;
   esac
 }

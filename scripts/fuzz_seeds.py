@@ -122,6 +122,39 @@ def id3v1_seeds():
     yield b"TAG"
 
 
+def ape(items, with_header):
+    def block(is_header):
+        flags = (0x80000000 if with_header else 0) | (0x20000000 if is_header else 0)
+        return b"APETAGEX" + struct.pack("<IIII", 2000, len(items) + 32, 1, flags) + bytes(8)
+    return (block(True) if with_header else b"") + items + block(False)
+
+
+def lyrics(text):
+    body = b"LYRICSBEGIN" + b"LYR" + b"%05d" % len(text) + text
+    return body + b"%06d" % len(body) + b"LYRICS200"
+
+
+def appended(frames):
+    head = header(4, 0x10, len(frames))
+    return head + frames + b"3DI" + head[3:]
+
+
+def tag_contents_seeds():
+    yield from id3v2_seeds()
+    yield from id3v1_seeds()
+    head = tag(3, FRAMES23, 8)
+    v1 = trailer(b"Old", b"Artist")
+    picture = b"\0image/png\0\x03\xff\xfeC\0\0\0" + bytes(range(200))
+    yield tag(3, frame23(b"APIC", picture) + FRAMES23) + AUDIO
+    yield tag(2, frame22(b"PIC", b"\0PNG\x03Cover\0" + bytes(100))) + AUDIO
+    yield tag(4, frame23(b"TIT2", b"\0" + b"ABCD0123" * 40) + frame23(b"APIC", picture)) + AUDIO
+    for tail in [ape(b"i" * 67, True), v1 + ape(b"i" * 67, True), lyrics(b"la") + v1,
+                 lyrics(b"la") + ape(b"i" * 10, False) + v1, appended(FRAMES24) + v1,
+                 ape(b"i" * 20, True) + appended(FRAMES24), v1 + v1]:
+        yield head + AUDIO + tail
+    yield head + tag(3, FRAMES23) + AUDIO + v1  # a second tag right behind the first
+
+
 NAMES = [
     "/music/01 - Artist - Title.mp3", "Artist - Title.mp3", "[03] Artist - Title.mp3",
     "Artist [Album] - 07 - Title.MP3", "/a.mp3/b", "no extension", "-x.mp3", "--.mp3",
@@ -190,7 +223,7 @@ TARGETS = {
     "id3v2_reader_fuzz": id3v2_seeds, "id3v1_reader_fuzz": id3v1_seeds,
     "file_name_fuzz": name_seeds, "list_line_fuzz": list_line_seeds,
     "list_text_fuzz": list_text_seeds, "naming_fuzz": naming_seeds, "codecs_fuzz": codec_seeds,
-    "journal_run_fuzz": journal_run_seeds,
+    "journal_run_fuzz": journal_run_seeds, "tag_contents_fuzz": tag_contents_seeds,
 }
 
 

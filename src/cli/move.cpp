@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kMoveUsage =
     "usage: sorrelwright-cli move --root DIR [--layout artist|genre] [--min N]\n"
-    "       [--list FILE] [--codepage NAME] [--dry-run] [--format text|json]\n"
+    "       [--list FILE] [--codepage NAME] [--v2-codepage NAME] [--dry-run]\n"
+    "       [--format text|json]\n"
     "\n"
     "Moves every file of the list into DIR/Artist/Album (or DIR/Genre/Artist/Album\n"
     "with --layout genre). The list is sorted first by artist, album, track and\n"
@@ -35,9 +36,10 @@ constexpr const char* kMoveUsage =
     "  --list FILE    the list of list lines (default LIST.LIST in the working\n"
     "                 folder)\n"
     "  --codepage NAME  read the tags of the listed files again, their ID3v1\n"
-    "                 texts and ID3v2 texts stored as single bytes in this code\n"
-    "                 page (as 'scan --codepage' does), instead of taking the\n"
-    "                 fields the list holds\n"
+    "                 texts in this code page (as 'scan --codepage' does),\n"
+    "                 instead of taking the fields the list holds\n"
+    "  --v2-codepage NAME  the same, their ID3v2 texts stored as single bytes\n"
+    "                 read in this code page instead of Latin-1\n"
     "  --dry-run      print the plan and touch nothing\n"
     "  --format text  one action a line, fields separated by tabs (the default)\n"
     "  --format json  one JSON object a line: action, and source, target, error\n"
@@ -166,10 +168,13 @@ extern const char* const kMoveHelp = kMoveUsage;
 
 int RunMove(const TArguments& arguments) {
   TOptions options = ReadOptions(
-      arguments, {"root", "layout", "min", "list", "format", kCodePageOption}, {"dry-run"});
+      arguments, {"root", "layout", "min", "list", "format", kCodePageOption, kV2CodePageOption},
+      {"dry-run"});
   const TActionPrinter printer(ReadFormat(options, "text"));
-  const bool reread = options.Values.contains(kCodePageOption);
+  const bool reread =
+      options.Values.contains(kCodePageOption) || options.Values.contains(kV2CodePageOption);
   const TCodePage codePage = ReadCodePage(options);
+  const TCodePage v2CodePage = ReadCodePage(options, kV2CodePageOption);
   TMoveSettings settings;
   if (const int status = ReadSettings(options, settings)) return status;
   const std::string listPath = options.Value("list", kListFileName);
@@ -178,7 +183,7 @@ int RunMove(const TArguments& arguments) {
     PrintError("move", "cannot read '" + listPath + "': " + error.message());
     return 1;
   }
-  if (reread) RereadListLines(lines, codePage);
+  if (reread) RereadListLines(lines, codePage, v2CodePage);
   SortListLines(lines);
   std::vector<TListItem> items;
   items.reserve(lines.size());

@@ -74,12 +74,13 @@ TFormat ReadFormat(TOptions& options, std::string_view plain) {
   return TFormat::Plain;
 }
 
-TCodePage ReadCodePage(TOptions& options) {
-  const std::string name = options.Value(kCodePageOption);
-  if (name.empty() && !options.Values.contains(kCodePageOption)) return {};
+TCodePage ReadCodePage(TOptions& options, std::string_view option) {
+  const std::string name = options.Value(option);
+  if (name.empty() && !options.Values.contains(option)) return {};
   if (const std::optional<TCodePage> codePage = TCodePage::Find(name)) return *codePage;
   if (options.Error.empty()) {
-    options.Error = "unknown code page '" + name + "' for --codepage: use one of";
+    options.Error =
+        "unknown code page '" + name + "' for --" + std::string(option) + ": use one of";
     for (const std::string& known : TCodePage::Names()) options.Error += " " + known;
   }
   return {};

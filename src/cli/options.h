@@ -37,9 +37,12 @@ enum class TFormat { Plain, Json };
 TFormat ReadFormat(TOptions& options, std::string_view plain);
 
 // The code page named by "--codepage NAME" (kCodePageOption, a valued option of the commands that
-// read tags), Windows-1252 without one. Sets `options.Error` for a name not offered.
+// read tags: the code page of ID3v1 texts), or by "--v2-codepage NAME" (kV2CodePageOption: the
+// code page ID3v2 texts stored as single bytes are read in instead of Latin-1); Windows-1252
+// without one. Sets `options.Error` for a name not offered.
 inline constexpr std::string_view kCodePageOption = "codepage";
-TCodePage ReadCodePage(TOptions& options);
+inline constexpr std::string_view kV2CodePageOption = "v2-codepage";
+TCodePage ReadCodePage(TOptions& options, std::string_view option = kCodePageOption);
 
 // Prints "sorrelwright-cli COMMAND: message" to stderr.
 void PrintError(std::string_view command, std::string_view message);

@@ -14,19 +14,24 @@ namespace sorrelwright::cli {
 extern const char* const kSaveHelp =
     "usage: sorrelwright-cli save FILE --artist A --title T [--album B] [--track N]\n"
     "       [--year Y] [--genre G] [--pattern P] [--no-rename] [--keep-pictures]\n"
-    "       [--format text|json]\n"
+    "       [--v2-codepage NAME] [--format text|json]\n"
     "\n"
     "Rewrites FILE with a fresh ID3v2.3 tag of the given values and without its\n"
     "ID3v1 trailer (a new file takes its place whole, or nothing changes), then\n"
     "renames it after the naming pattern (default '%1 - %3 - %0': %0 title,\n"
     "%1 artist, %2 album, %3 track in two digits; a taken name gets ' (n)'; no file\n"
     "is ever replaced). A FILE that begins with a dash follows '--'. Option values\n"
-    "must be valid UTF-8. Other frames of the old tag (pictures, lyrics, ...) and\n"
-    "APEv2 and Lyrics3v2 tags behind the audio are dropped and named on stderr.\n"
+    "must be valid UTF-8. The new file holds the new tag and the audio alone: the\n"
+    "other frames of the old tag (pictures, lyrics, ...), values longer than 64 KiB\n"
+    "(kept cut), ID3v2 tags behind the first and the ID3v1, APEv2, Lyrics3v2 and\n"
+    "ID3v2 tags behind the audio are dropped and named on stderr.\n"
     "The save is recorded in the undo journal first ('sorrelwright-cli undo').\n"
     "\n"
     "  --no-rename      keep the file's name\n"
     "  --keep-pictures  carry the old tag's pictures (cover art) into the new one\n"
+    "  --v2-codepage NAME  a kept picture's description stored as single bytes\n"
+    "                 (Latin-1 by the standard) is read in this code page and\n"
+    "                 written as Unicode\n"
     "  --format text  print the path of the file afterwards (the default)\n"
     "  --format json  print one JSON object: file (FILE as given), path (the\n"
     "                 file afterwards), renamed, saved (the tag was written),\n"
@@ -69,10 +74,13 @@ void PrintResult(TFormat format, const std::string& file, const std::string& pat
 }  // namespace
 
 int RunSave(const TArguments& arguments) {
-  TOptions options = ReadOptions(
-      arguments, {"artist", "title", "album", "track", "year", "genre", "pattern", "format"},
-      {"no-rename", "keep-pictures"});
+  TOptions options = ReadOptions(arguments,
+                                 {"artist", "title", "album", "track", "year", "genre", "pattern",
+                                  "format", kV2CodePageOption},
+                                 {"no-rename", "keep-pictures"});
   const TFormat format = ReadFormat(options, "text");
+  TMP3File track;
+  track.V2CodePage = ReadCodePage(options, kV2CodePageOption);
   std::string usageError = options.Error;
   if (usageError.empty() && options.Operands.size() != 1) usageError = "needs exactly one FILE";
   if (usageError.empty() && (IsBlank(options.Value("artist")) || IsBlank(options.Value("title")))) {
@@ -93,7 +101,6 @@ int RunSave(const TArguments& arguments) {
                     .Year = options.Value("year"),
                     .Genre = options.Value("genre"),
                     .Track = options.Value("track")};
-  TMP3File track;
   const TSaveResult result = SaveTrack(request, track);
   if (!result.FileFound) {
     // Text output names no path for a file that is not there; JSON says what became of it.

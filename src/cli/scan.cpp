@@ -24,7 +24,7 @@ namespace sorrelwright::cli {
 
 extern const char* const kScanHelp =
     "usage: sorrelwright-cli scan [FOLDER] [--save] [--format lines|json] [--jobs N]\n"
-    "       [--codepage NAME]\n"
+    "       [--codepage NAME] [--v2-codepage NAME]\n"
     "\n"
     "Searches FOLDER, or every fixed drive without one, for \"*.mp3\" files in any\n"
     "letter case and prints one list line per file, in the order found: depth\n"
@@ -40,9 +40,11 @@ extern const char* const kScanHelp =
     "  --format json   one JSON object a line with the decoded fields FileName,\n"
     "                  Artist, Title, Album, Genre and Track; a FileName that is\n"
     "                  no valid UTF-8 has its bytes in FileName_hex as well\n"
-    "  --codepage NAME the code page of ID3v1 texts and of ID3v2 texts stored as\n"
-    "                  single bytes: Windows-1252 (the default), Windows-1250,\n"
-    "                  Windows-1251, KOI8-R, Shift_JIS, GBK, Big5, EUC-KR, ...\n"
+    "  --codepage NAME the code page of ID3v1 texts: Windows-1252 (the default),\n"
+    "                  Windows-1250, Windows-1251, KOI8-R, Shift_JIS, GBK, Big5,\n"
+    "                  EUC-KR, ...\n"
+    "  --v2-codepage NAME read the ID3v2 texts stored as single bytes (Latin-1 by\n"
+    "                  the standard) in this code page instead\n"
     "  --jobs N        read N files at a time (1: one after another); without it,\n"
     "                  a number that suits the processors and the disk\n"
     "\n"
@@ -68,6 +70,7 @@ struct TScanOptions {
   bool Save = false;
   bool Json = false;
   TCodePage CodePage;
+  TCodePage V2CodePage;
   int Jobs = 0;  // 0: from the machine
 };
 
@@ -88,9 +91,11 @@ void OnInterrupt(int) {
 
 // True with the options filled, or false after a usage error was reported.
 bool ParseOptions(const TArguments& arguments, TScanOptions& options) {
-  TOptions read = ReadOptions(arguments, {"format", "jobs", kCodePageOption}, {"save"});
+  TOptions read =
+      ReadOptions(arguments, {"format", "jobs", kCodePageOption, kV2CodePageOption}, {"save"});
   options.Json = ReadFormat(read, "lines") == TFormat::Json;
   options.CodePage = ReadCodePage(read);
+  options.V2CodePage = ReadCodePage(read, kV2CodePageOption);
   if (read.Error.empty() && read.Operands.size() > 1)
     read.Error = "only one folder can be searched";
   if (read.Error.empty() && read.Values.contains("jobs")) {
@@ -238,6 +243,7 @@ int RunScan(const TArguments& arguments) {
 
   TFileFinder finder(true, kMask, options.Folder);
   finder.SetCodePage(options.CodePage);
+  finder.SetV2CodePage(options.V2CodePage);
   finder.SetJobs(options.Jobs);
   // Without --save the lines are printed and let go; with it they are kept for LIST.LIST.
   if (!options.Save) finder.SetBacklog(kBacklogLines);

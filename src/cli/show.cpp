@@ -1,6 +1,9 @@
 // sorrelwright-cli show: the three sources of each file, one JSON object per line.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/json.h"
@@ -12,7 +15,8 @@
 namespace sorrelwright::cli {
 
 extern const char* const kShowHelp =
-    "usage: sorrelwright-cli show [--codepage NAME] [--] FILE...\n"
+    "usage: sorrelwright-cli show [--codepage NAME] [--v2-codepage NAME]\n"
+    "       [--] FILE...\n"
     "\n"
     "Prints, for each file, one line holding a JSON object with what the program\n"
     "reads from it:\n"
@@ -21,22 +25,41 @@ extern const char* const kShowHelp =
     "  v1         the ID3v1 trailer: present, version (layout 1 or 2), title,\n"
     "             artist, album, year, comment, track, genre_index, genre\n"
     "  v2         the ID3v2 tag: present, version, tag_size, title, artist,\n"
-    "             album, track, year, genre, comment\n"
+    "             album, track, year, genre, comment (its text alone); with\n"
+    "             --v2-codepage also read_in_codepage, the fields that code page\n"
+    "             made other than Latin-1 would have\n"
     "  file_name  what the file name says: present, artist, title, album, track,\n"
     "             year\n"
     "  extra      what a save drops: frames (the other frames of the ID3v2 tag:\n"
-    "             id, size, and for pictures picture_type and mime), end_tags\n"
-    "             (APEv2 and Lyrics3v2 tags behind the audio: kind, offset, size)\n"
-    "             and save_drops (a short account, empty when nothing is lost)\n"
+    "             id, size, and for pictures picture_type and mime), cut_values\n"
+    "             (values longer than the 64 KiB read: id, size), unreadable_bytes\n"
+    "             (of the ID3v2 tag, padding not counted), audio (start and end:\n"
+    "             where the audio lies), front_tags (ID3v2 tags behind the first)\n"
+    "             and end_tags (the ID3v1, APEv2, Lyrics3v2 and ID3v2 tags behind\n"
+    "             the audio), each with kind, offset and size, and save_drops (a\n"
+    "             short account, empty when nothing is lost)\n"
     "\n"
-    "  --codepage NAME  the code page of ID3v1 texts and of ID3v2 texts stored as\n"
-    "                   single bytes: Windows-1252 (the default), Windows-1250,\n"
-    "                   Windows-1251, KOI8-R, Shift_JIS, GBK, Big5, EUC-KR, ...\n"
+    "  --codepage NAME     the code page of ID3v1 texts: Windows-1252 (the\n"
+    "                      default), Windows-1250, Windows-1251, KOI8-R,\n"
+    "                      Shift_JIS, GBK, Big5, EUC-KR, ...\n"
+    "  --v2-codepage NAME  read the ID3v2 texts stored as single bytes (Latin-1\n"
+    "                      by the standard) in this code page instead\n"
     "\n"
     "A file that cannot be read is reported on stderr; the others are still shown.\n"
     "exit status: 0 all shown, 1 some file could not be read, 2 a usage error\n";
 
 namespace {
+
+std::vector<TJsonObject> BlockObjects(const std::vector<TTagBlock>& blocks) {
+  std::vector<TJsonObject> objects;
+  for (const TTagBlock& block : blocks) {
+    objects.push_back(TJsonObject()
+                          .Field("kind", BlockKindName(block.Kind))
+                          .Field("offset", static_cast<long long>(block.Offset))
+                          .Field("size", static_cast<long long>(block.Size)));
+  }
+  return objects;
+}
 
 TJsonObject ExtraObject(const TTagContents& contents) {
   std::vector<TJsonObject> frames;
@@ -49,22 +72,42 @@ TJsonObject ExtraObject(const TTagContents& contents) {
     }
     frames.push_back(object);
   }
-  std::vector<TJsonObject> endTags;
-  for (const TEndBlock& block : contents.EndBlocks) {
-    endTags.push_back(TJsonObject()
-                          .Field("kind", block.Kind)
-                          .Field("offset", static_cast<long long>(block.Offset))
-                          .Field("size", static_cast<long long>(block.Size)));
+  std::vector<TJsonObject> cutValues;
+  for (const TCutValue& value : contents.CutValues) {
+    cutValues.push_back(
+        TJsonObject().Field("id", value.Id).Field("size", static_cast<long long>(value.Size)));
   }
+  const TAudioBounds& bounds = contents.Bounds;
+  const std::vector<TTagBlock> behindTheFirst(
+      bounds.Before.begin() + std::min<std::size_t>(1, bounds.Before.size()), bounds.Before.end());
   TJsonObject extra;
   extra.Field("frames", frames)
-      .Field("end_tags", endTags)
+      .Field("cut_values", cutValues)
+      .Field("unreadable_bytes", static_cast<long long>(contents.UnreadBytes))
+      .Field("audio", TJsonObject()
+                          .Field("start", static_cast<long long>(bounds.Start))
+                          .Field("end", static_cast<long long>(bounds.End)))
+      .Field("front_tags", BlockObjects(behindTheFirst))
+      .Field("end_tags", BlockObjects(bounds.After))
       .Field("save_drops", LossSummary(contents));
   return extra;
 }
 
-std::string TrackLine(const std::string& path, const TMP3File& track,
-                      const TTagContents& contents) {
+// The names of the ID3v2 fields the code page chosen for them read otherwise than Latin-1.
+std::vector<std::string> FieldsReadInCodePage(const TID3v2& tag) {
+  static constexpr std::pair<TV2Field, const char*> kNames[] = {
+      {TV2Field::Title, "title"},    {TV2Field::Artist, "artist"}, {TV2Field::Album, "album"},
+      {TV2Field::Track, "track"},    {TV2Field::Year, "year"},     {TV2Field::Genre, "genre"},
+      {TV2Field::Comment, "comment"}};
+  std::vector<std::string> names;
+  for (const auto& [field, name] : kNames) {
+    if (tag.ReadThroughCodePage(field)) names.emplace_back(name);
+  }
+  return names;
+}
+
+std::string TrackLine(const std::string& path, const TMP3File& track, const TTagContents& contents,
+                      bool v2CodePage) {
   const TID3v1& v1 = track.V1Tag;
   const TID3v2& v2 = track.V2Tag;
   const TFileMP3Info& name = track.FileInfo;
@@ -90,6 +133,7 @@ std::string TrackLine(const std::string& path, const TMP3File& track,
       .Field("year", v2.Year)
       .Field("genre", v2.Genre)
       .Field("comment", v2.Comment);
+  if (v2CodePage) v2Object.Field("read_in_codepage", FieldsReadInCodePage(v2));
   TJsonObject nameObject;
   nameObject.Field("present", name.HasFileInfo)
       .Field("artist", name.Artist)
@@ -109,9 +153,11 @@ std::string TrackLine(const std::string& path, const TMP3File& track,
 }  // namespace
 
 int RunShow(const TArguments& arguments) {
-  TOptions options = ReadOptions(arguments, {kCodePageOption}, {});
+  TOptions options = ReadOptions(arguments, {kCodePageOption, kV2CodePageOption}, {});
   TMP3File track;
   track.CodePage = ReadCodePage(options);
+  track.V2CodePage = ReadCodePage(options, kV2CodePageOption);
+  const bool v2CodePage = options.Values.contains(kV2CodePageOption);
   if (!options.Error.empty()) return UsageError("show", options.Error);
   if (options.Operands.empty()) return UsageError("show", "no file given");
   int status = 0;
@@ -126,7 +172,8 @@ int RunShow(const TArguments& arguments) {
       continue;
     }
     track.Load(path);
-    const std::string line = TrackLine(path, track, ReadTagContents(file, false)) + "\n";
+    const TTagContents contents = ReadTagContents(file, false, track.V2CodePage);
+    const std::string line = TrackLine(path, track, contents, v2CodePage) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   if (std::fflush(stdout) != 0) {

@@ -257,6 +257,7 @@ void TFileFinder::ReadJobs() {
   platform::LowerThreadPriority();
   TMP3File track;
   track.CodePage = FTrack.CodePage;  // set before Start, read-only since
+  track.V2CodePage = FTrack.V2CodePage;
   std::unique_lock lock(FQueueLock);
   for (;;) {
     FWork.wait(lock, [this] { return FNextJob < FQueue.size() || FWalkEnded; });

@@ -63,6 +63,8 @@ class TFileFinder {
   const std::vector<std::string>& Roots() const { return FRoots; }
   // The code page the tags' single-byte texts are read in; set before Start.
   void SetCodePage(const TCodePage& codePage) { FTrack.CodePage = codePage; }
+  // The code page of ID3v2 texts stored as single bytes (see TMP3File::V2CodePage).
+  void SetV2CodePage(const TCodePage& codePage) { FTrack.V2CodePage = codePage; }
   // The number of reader threads SetJobs(0) gives for a search under `folder`.
   static int MachineJobs(const std::string& folder);
 

@@ -6,9 +6,11 @@
 
 namespace sorrelwright {
 
-void RereadListLines(std::vector<std::string>& lines, const TCodePage& codePage) {
+void RereadListLines(std::vector<std::string>& lines, const TCodePage& codePage,
+                     const TCodePage& v2CodePage) {
   TMP3File track;
   track.CodePage = codePage;
+  track.V2CodePage = v2CodePage;
   for (std::string& line : lines) {
     const std::string path(SplitListLine(line).FileName);
     if (path.empty() || !platform::FileExists(path)) continue;

@@ -158,8 +158,9 @@ std::string PictureFrames(const TTagContents& contents) {
 
 // Rewrites the file with the new tag: with the old pictures when asked, recording what it drops
 // in the result and, when there is a journal, how to undo it.
-bool RewriteForSave(const TSaveRequest& request, const TID3v2& tag, const std::string& toPath,
+bool RewriteForSave(const TSaveRequest& request, const TMP3File& track, const std::string& toPath,
                     TSaveResult& result, platform::TFile& held, std::error_code& failure) {
+  const TID3v2& tag = track.V2Tag;
   TJournalRun run;
   run.Time = static_cast<std::int64_t>(std::time(nullptr));
   run.Kind = "save";
@@ -173,7 +174,8 @@ bool RewriteForSave(const TSaveRequest& request, const TID3v2& tag, const std::s
     TTagContents contents;
     const bool journal = request.Journal != nullptr && request.Journal->Enabled();
     // The journal stores the pictures apart from the rest of the old tag, once each.
-    if (auto error = ReadTagContents(old, size, request.KeepPictures || journal, contents))
+    if (auto error =
+            ReadTagContents(old, size, request.KeepPictures || journal, contents, track.V2CodePage))
       return error;
     if (request.KeepPictures && !contents.Pictures.empty()) {
       plan.Head = tag.BuildTag(PictureFrames(contents));
@@ -218,8 +220,8 @@ TSaveResult SaveTrack(const TSaveRequest& request, TMP3File& track) {
   // the same time fails cleanly instead of working on a file being renamed.
   platform::TFile held;
   std::error_code writeError;
-  result.Saved = RewriteForSave(request, track.V2Tag, target.empty() ? result.Path : target, result,
-                                held, writeError);
+  result.Saved = RewriteForSave(request, track, target.empty() ? result.Path : target, result, held,
+                                writeError);
   if (!result.Saved) {
     result.WriteError = SaveFailure(result.Path, writeError);
     return result;

@@ -73,7 +73,7 @@ void TMP3File::Load(const std::string& path) {
   platform::TFileReader file;
   if (!OpenTrack(file, path, *this)) return;
   V1Tag.ReadTag(file, CodePage);
-  V2Tag.ReadTag(file, CodePage);
+  V2Tag.ReadTag(file, V2CodePage);
   ParseName(path);
 }
 
@@ -81,11 +81,9 @@ void TMP3File::LoadListFields(const std::string& path) {
   Clear();
   platform::TFileReader file;
   if (!OpenTrack(file, path, *this)) return;
-  TID3v1::TTrailer trailer{};
-  const bool hasTrailer = ReadTrailer(file, trailer);
-  V2Tag.ReadTag(file, CodePage);
+  V2Tag.ReadTag(file, V2CodePage);
   if (V2Tag.HasTag) return;
-  if (hasTrailer) V1Tag.Decode(trailer, CodePage);
+  V1Tag.ReadTag(file, CodePage);
   if (!V1Tag.HasTag) ParseName(path);
 }
 

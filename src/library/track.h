@@ -41,8 +41,11 @@ class TMP3File {
   TID3v1 V1Tag;
   TID3v2 V2Tag;
   TFileMP3Info FileInfo;
-  // The code page of the ID3v1 texts and of ID3v2 text in encoding 0; Clear keeps it.
+  // The code page of the ID3v1 texts; Clear keeps it.
   TCodePage CodePage;
+  // The code page ID3v2 text in encoding 0 is read in: by default Windows-1252, which holds the
+  // Latin-1 the tag's versions prescribe; another only when chosen apart. Clear keeps it.
+  TCodePage V2CodePage;
 };
 
 }  // namespace sorrelwright

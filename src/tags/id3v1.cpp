@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/rewrite.h"
+#include "tags/audio_bounds.h"
 #include "text/codecs.h"
 #include "text/text.h"
 
@@ -39,10 +40,11 @@ namespace {
 
 constexpr std::size_t kTrailerSize = 128;
 
-// One text field of the trailer, less its trailing filler.
+// One text field of the trailer: up to its first zero byte, less its trailing filler.
 std::string_view FieldBytes(const TID3v1::TTrailer& trailer, std::size_t offset,
                             std::size_t length) {
-  const std::string_view bytes(reinterpret_cast<const char*>(trailer.data()) + offset, length);
+  std::string_view bytes(reinterpret_cast<const char*>(trailer.data()) + offset, length);
+  bytes = bytes.substr(0, bytes.find('\0'));
   return RightTrimmedView(bytes);
 }
 
@@ -60,6 +62,21 @@ std::pair<std::size_t, std::size_t> CommentField(std::uint8_t version) {
 
 bool StartsWithTag(const TID3v1::TTrailer& trailer) {
   return trailer[0] == 'T' && trailer[1] == 'A' && trailer[2] == 'G';
+}
+
+bool CopyTrailer(const TAudioBounds& bounds, TID3v1::TTrailer& trailer) {
+  if (bounds.TrailerBytes.size() != kTrailerSize) return false;
+  std::copy(bounds.TrailerBytes.begin(), bounds.TrailerBytes.end(), trailer.begin());
+  return true;
+}
+
+// The bytes of the old file from `from` to `to`.
+std::error_code ReadBytes(const platform::TFile& file, std::int64_t from, std::int64_t to,
+                          std::string& bytes) {
+  bytes.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from)), '\0');
+  std::size_t got = 0;
+  if (auto error = platform::ReadAt(file, from, bytes.data(), bytes.size(), got)) return error;
+  return got == bytes.size() ? std::error_code() : platform::TRewriteError::FileChanged;
 }
 
 }  // namespace
@@ -85,8 +102,11 @@ bool TID3v1::ReadTag(const std::string& path, const TCodePage& codePage) {
 
 bool TID3v1::ReadTag(const platform::TFileReader& file, const TCodePage& codePage) {
   Clear();
+  if (!file.IsOpen() || file.Size() < static_cast<std::int64_t>(kTrailerSize)) return false;
+  TAudioBounds bounds;
+  if (ReadAudioBounds(file, bounds)) return false;
   TTrailer trailer{};
-  if (!ReadTrailer(file, trailer)) return false;
+  if (bounds.Trailer() != nullptr && !CopyTrailer(bounds, trailer)) return false;
   Decode(trailer, codePage);
   return true;
 }
@@ -117,14 +137,22 @@ std::optional<TCodePage> SuggestTrailerCodePage(const TID3v1::TTrailer& trailer,
 }
 
 bool TID3v1::StripTag(const std::string& path) const {
-  TTrailer trailer{};
-  if (!ReadTrailer(path, trailer)) return false;
-  if (!StartsWithTag(trailer)) return true;
-  // The file is rebuilt without its last 128 bytes rather than cut: a cut would shorten every
-  // hard link of it too, and a second cut of a file whose trailer is gone would take audio.
+  platform::TFileReader file;
+  if (file.Open(path) || file.Size() < static_cast<std::int64_t>(kTrailerSize)) return false;
+  TAudioBounds bounds;
+  if (ReadAudioBounds(file, bounds)) return false;
+  if (bounds.Trailer() == nullptr) return true;
+  // The file is rebuilt without the tag rather than cut: a cut would shorten every hard link of
+  // it too, and a second cut of a file whose trailer is gone would take audio.
   const auto error = platform::RewriteFile(
       path, [](const platform::TFile& old, std::int64_t size, platform::TRewritePlan& plan) {
-        return SizeWithoutTrailer(old, size, plan.KeepTo);
+        TAudioBounds now;
+        if (auto error = ReadAudioBounds(old, size, now)) return error;
+        plan.KeepTo = size;
+        const TTagBlock* trailer = now.Trailer();
+        if (trailer == nullptr) return std::error_code();
+        plan.KeepTo = trailer->Offset;
+        return ReadBytes(old, trailer->Offset + trailer->Size, size, plan.Tail);
       });
   return !error;
 }
@@ -141,31 +169,15 @@ std::uint8_t TrailerVersion(const TID3v1::TTrailer& trailer) {
 }
 
 bool ReadTrailer(const platform::TFileReader& file, TID3v1::TTrailer& trailer) {
-  if (!file.IsOpen() || file.Size() < static_cast<std::int64_t>(kTrailerSize)) return false;
-  std::size_t got = 0;
-  if (file.ReadAt(file.Size() - static_cast<std::int64_t>(kTrailerSize), kTrailerSize,
-                  reinterpret_cast<char*>(trailer.data()), got))
-    return false;
-  return got == kTrailerSize;
+  TAudioBounds bounds;
+  if (!file.IsOpen() || ReadAudioBounds(file, bounds) || bounds.Trailer() == nullptr) return false;
+  return CopyTrailer(bounds, trailer);
 }
 
 bool ReadTrailer(const std::string& path, TID3v1::TTrailer& trailer) {
   platform::TFileReader file;
   if (file.Open(path)) return false;
   return ReadTrailer(file, trailer);
-}
-
-std::error_code SizeWithoutTrailer(const platform::TFile& file, std::int64_t size,
-                                   std::int64_t& end) {
-  end = size;
-  if (size < static_cast<std::int64_t>(kTrailerSize)) return {};
-  TID3v1::TTrailer trailer{};
-  std::size_t got = 0;
-  const std::int64_t start = size - static_cast<std::int64_t>(kTrailerSize);
-  if (auto error = platform::ReadAt(file, start, trailer.data(), trailer.size(), got)) return error;
-  if (got != kTrailerSize) return std::make_error_code(std::errc::io_error);
-  if (StartsWithTag(trailer)) end = start;
-  return {};
 }
 
 }  // namespace sorrelwright

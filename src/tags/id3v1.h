@@ -23,15 +23,15 @@ class TID3v1 {
   TID3v1() { Clear(); }
 
   void Clear();
-  // Fills the fields from the trailer of the file, its texts read in `codePage`; false when its
-  // last 128 bytes cannot be read.
+  // Fills the fields from the file's ID3v1 tag (the one ReadAudioBounds finds behind its audio),
+  // its texts read in `codePage`; false when the file is shorter than a tag or cannot be read.
   bool ReadTag(const std::string& path, const TCodePage& codePage = {});
   // The same on a file that is already open.
   bool ReadTag(const platform::TFileReader& file, const TCodePage& codePage = {});
   // Fills the fields from the bytes of a trailer already read.
   void Decode(const TTrailer& trailer, const TCodePage& codePage = {});
-  // Rewrites the file without its trailer when it has one (the old file is never written; see
-  // platform::RewriteFile); true when it had none or it is gone.
+  // Rewrites the file without its ID3v1 tag when it has one, whatever lies behind it (the old file
+  // is never written; see platform::RewriteFile); true when it had none or it is gone.
   bool StripTag(const std::string& path) const;
   // The name of `Genre`, empty when the index has none.
   std::string GenreText() const;
@@ -53,11 +53,8 @@ std::uint8_t TrailerVersion(const TID3v1::TTrailer& trailer);
 // `chosen` (SuggestCodePage); none for a file without a trailer.
 std::optional<TCodePage> SuggestTrailerCodePage(const TID3v1::TTrailer& trailer,
                                                 const TCodePage& chosen);
+// The bytes of the file's ID3v1 tag; false when it has none or they cannot be read.
 bool ReadTrailer(const platform::TFileReader& file, TID3v1::TTrailer& trailer);
 bool ReadTrailer(const std::string& path, TID3v1::TTrailer& trailer);
-// The size of the open file of `size` bytes without its trailer: size - 128 when its last 128
-// bytes begin with "TAG", else size.
-std::error_code SizeWithoutTrailer(const platform::TFile& file, std::int64_t size,
-                                   std::int64_t& end);
 
 }  // namespace sorrelwright

@@ -26,13 +26,17 @@ struct TTagRewriteOptions {
   platform::TBeforePlace BeforePlace;
 };
 
+// The fields of an ID3v2 tag, for telling which of them the code page of ReadTag decoded.
+enum class TV2Field { Title, Artist, Album, Track, Year, Genre, Comment };
+
 class TID3v2 {
  public:
   TID3v2() { Clear(); }
 
   void Clear();
-  // Fills the fields from the tag of the file, text in encoding 0 read in `codePage`; false when
-  // it cannot be opened or has fewer than 10 bytes. Whether a tag was found is told by HasTag.
+  // Fills the fields from the tag of the file, text in encoding 0 read in `codePage` (by default
+  // Windows-1252, which holds Latin-1); false when it cannot be opened or has fewer than 10
+  // bytes. Whether a tag was found is told by HasTag.
   bool ReadTag(const std::string& path, const TCodePage& codePage = {});
   bool ReadTag(const platform::TFileReader& file, const TCodePage& codePage = {});
 
@@ -67,7 +71,17 @@ class TID3v2 {
   std::uint8_t Track = 0;
   std::string Year;
   std::string Genre;
-  std::string Comment;
+  std::string Comment;  // the comment's text, without its language and description
+  // The fields whose text the code page of ReadTag made other than Windows-1252 would have: a
+  // bit for each TV2Field.
+  std::uint8_t CodePageFields = 0;
+
+  bool ReadThroughCodePage(TV2Field field) const {
+    return (CodePageFields & (1u << static_cast<unsigned>(field))) != 0;
+  }
+  void MarkReadThroughCodePage(TV2Field field) {
+    CodePageFields |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(field));
+  }
 };
 
 // The largest tag body the header's four 7-bit size bytes hold.

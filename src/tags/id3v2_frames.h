@@ -31,10 +31,14 @@ enum TFrameSlot {
 struct TagInfo {
   std::array<unsigned char, 10> Header{};
   std::int64_t FileSize = 0;
-  // Reader: the raw data of each frame (its first 250 bytes, zero-padded), encoding byte first.
+  // Reader: the raw data of each frame (whole up to 64 KiB), encoding byte first.
   // Writer: the UTF-8 text of each frame's value.
   std::array<std::string, 7> Values;
 };
+
+// The slot of a frame the reader takes a value from in a tag of `version`: a TFrameSlot, or one
+// beyond them for the year of the other version; -1 for every other frame.
+int SlotOfFrame(std::uint8_t version, std::string_view id);
 
 bool ProbeHeader(const platform::TFileReader& file, TagInfo& info);
 bool ProbeHeader(const std::string& path, TagInfo& info);
@@ -52,20 +56,18 @@ std::string GenreFromText(std::string_view text);
 // Decodes a text frame's raw data (encoding byte first) to UTF-8, untrimmed; the values of a
 // frame that holds several stay apart by zero bytes.
 std::string DecodeTextFrame(std::string_view data, const TCodePage& codePage = {});
-// Decodes a comment frame's raw data to its description, a zero byte and its text, untrimmed.
+// Decodes a comment frame's raw data to its text (without its language and description),
+// untrimmed.
 std::string DecodeCommentFrame(std::string_view data, const TCodePage& codePage = {});
 
-// How many bytes at the start of the open file belong to its old tag, for a file that ends at
-// `end`: the tag's size, plus the footer of a version 2.4 tag that has one; 0 without a tag.
-// A file shorter than a tag header is refused (platform::TRewriteError::TooShort).
-std::error_code OldTagSize(const platform::TFile& file, std::int64_t end, std::int64_t& skip);
 // Fills the 10 header bytes for the values in info (UTF-8 texts, encoded as WriteTag does).
 void BuildHeader(TagInfo& info);
 // Puts `tag` in front of what follows the file's old ID3v2 tag, in a new file that takes the old
 // one's place (platform::RewriteFile).
 bool ReplaceTag(const std::string& path, std::string_view tag, std::error_code* error = nullptr);
-// What becomes of the old tags at the end of the file when its ID3v2 tag is replaced: kept, or
-// dropped with everything after the audio (the ID3v1 trailer, APEv2 and Lyrics3v2 tags).
+// What becomes of the other tags when a file's ID3v2 tag is replaced: kept, or dropped, so that
+// the new file holds the new tag and the audio alone (ReadAudioBounds): the ID3v1, APEv2,
+// Lyrics3v2 and ID3v2 tags behind the audio go, and so do ID3v2 tags behind the first one.
 enum class TTrailerRule { Keep, Drop };
 // ReplaceTag with the choice of the trailer; `held`, when given, receives the new file, still
 // locked.

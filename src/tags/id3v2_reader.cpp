@@ -2,19 +2,17 @@
 // values. Version 2.3 is the layout the rest of the program builds on; versions 2.2 and 2.4 fill
 // the same fields through their own frame headers and identifiers.
 #include <algorithm>
-#include <optional>
 
-#include <zlib.h>
-
+#include "tags/byte_source.h"
 #include "tags/id3v2.h"
-#include "tags/id3v2_bytes.h"
 #include "tags/id3v2_frames.h"
 #include "tags/id3v2_text.h"
+#include "tags/id3v2_walk.h"
 #include "text/text.h"
 
 namespace sorrelwright {
 
-using id3v2::AppendCommentFrame;
+using id3v2::AppendCommentText;
 using id3v2::AppendTextFrame;
 using id3v2::CutGenre;
 using id3v2::CutToYear;
@@ -61,54 +59,6 @@ constexpr TFrameCodes kFrameCodes23 = CodesOf(kFrameIDs23, "TDRC");
 constexpr TFrameCodes kFrameCodes24 = CodesOf(kFrameIDs24, "TYER");
 
 constexpr std::int64_t kHeaderSize = 10;
-// No more than this many bytes of a frame's data ever become a value.
-constexpr std::size_t kValueLimit = 250;
-// No more than this many bytes of a compressed frame are read to inflate its value.
-constexpr std::int64_t kCompressedLimit = 1 << 20;
-// A bound on the walk; real tags hold a few dozen frames.
-constexpr int kMaxFrames = 100000;
-
-constexpr unsigned char kUnsynchronisedTag = 0x80;
-constexpr unsigned char kExtendedHeader = 0x40;
-constexpr unsigned char kCompressedTag22 = 0x40;
-
-// The bytes a walk reads: the open file, or the tag held in memory once its unsynchronisation
-// is undone. Positions count from the start of the file in both cases.
-class TTagBytes {
- public:
-  explicit TTagBytes(const platform::TFileReader& file) : FFile(file) {}
-
-  // Takes the tag's bytes after its header into memory and undoes the unsynchronisation.
-  bool LoadResynchronised(std::int64_t tagEnd) {
-    std::string raw;
-    if (FFile.ReadAt(kHeaderSize, static_cast<std::size_t>(tagEnd - kHeaderSize), raw))
-      return false;
-    FMemory = Resynchronise(raw);
-    return true;
-  }
-
-  bool InMemory() const { return FMemory.has_value(); }
-  std::int64_t End() const {
-    return InMemory() ? kHeaderSize + static_cast<std::int64_t>(FMemory->size()) : FFile.Size();
-  }
-
-  // Up to `count` bytes at `offset`, fewer at the end, as a view that lives until the next call;
-  // false on a read error. Bytes in the file's head or in memory are not copied.
-  bool View(std::int64_t offset, std::size_t count, std::string_view& bytes) {
-    if (!InMemory()) return !FFile.View(offset, count, FBuffer, bytes);
-    bytes = {};
-    const std::int64_t at = offset - kHeaderSize;
-    if (at >= 0 && at < static_cast<std::int64_t>(FMemory->size())) {
-      bytes = std::string_view(*FMemory).substr(static_cast<std::size_t>(at), count);
-    }
-    return true;
-  }
-
- private:
-  const platform::TFileReader& FFile;
-  std::optional<std::string> FMemory;
-  std::string FBuffer;  // the bytes of the latest view that lay beyond the file's head
-};
 
 // How welcome a comment frame is, by its description: one with none is the comment proper;
 // one whose description starts with "iTun" holds a player's data and is never the comment.
@@ -142,131 +92,33 @@ TCommentRank CommentRankOf(std::string_view value) {
   return std::string_view(start, length) == "iTun" ? kPlayerData : kDescribed;
 }
 
-// The raw data of the frames a walk found: the first kValueLimit bytes of each. A value stands
-// for its bytes followed by zeros up to the limit. The first of those zeros is kept in the buffer
-// after the bytes: UTF-16 text of odd length takes it to complete its last code unit. Of several
-// frames of a slot the later one wins, but of comments the better ranked one.
+// A frame's data as the walk gave it, up to kValueLimit bytes.
+struct TRawValue {
+  std::string Bytes;
+  bool Cut = false;  // the frame holds more
+  bool Found = false;
+};
+
+// The raw data of the frames of the slots. Of several frames of a slot the later one wins, but
+// of comments the better ranked one.
 class TRawValues {
  public:
-  void Store(std::size_t slot, std::string_view value) {
+  void Store(std::size_t slot, std::string& data, bool cut) {
     if (slot == kCommentSlot) {
-      const TCommentRank rank = CommentRankOf(value);
-      if (rank == kPlayerData || (FFound[slot] && rank < FCommentRank)) return;
+      const TCommentRank rank = CommentRankOf(data);
+      if (rank == kPlayerData || (FValues[slot].Found && rank < FCommentRank)) return;
       FCommentRank = rank;
     }
-    // Not memcpy: an empty view may hold no pointer at all.
-    std::copy_n(value.data(), value.size(), FBytes[slot].data());
-    FBytes[slot][value.size()] = '\0';
-    FSizes[slot] = value.size();
-    FFound[slot] = true;
+    FValues[slot].Bytes.swap(data);
+    FValues[slot].Cut = cut;
+    FValues[slot].Found = true;
   }
-  bool Found(std::size_t slot) const { return FFound[slot]; }
-  std::string_view Value(std::size_t slot) const { return {FBytes[slot].data(), FSizes[slot]}; }
+  TRawValue& operator[](std::size_t slot) { return FValues[slot]; }
 
  private:
-  std::array<std::array<char, kValueLimit + 1>, kSlotCount> FBytes;
-  std::array<std::size_t, kSlotCount> FSizes{};
-  std::array<bool, kSlotCount> FFound{};
+  std::array<TRawValue, kSlotCount> FValues;
   TCommentRank FCommentRank = kPlayerData;
 };
-
-struct TFrameHeader {
-  std::array<char, 4> Id{};
-  std::size_t IdSize = 0;
-  std::int64_t HeaderSize = 0;
-  std::int64_t Size = 0;       // the data after the header
-  std::int64_t PlainSize = 0;  // version 2.4: the size bytes read as a plain integer
-  std::uint16_t Flags = 0;
-
-  std::string_view IdView() const { return {Id.data(), IdSize}; }
-};
-
-// Reads the frame header at `position`; false when the frames end there.
-bool ReadFrameHeader(TTagBytes& bytes, std::uint8_t version, std::int64_t position,
-                     TFrameHeader& frame) {
-  const bool v22 = version == 2;
-  frame.HeaderSize = v22 ? 6 : 10;
-  std::string_view head;
-  if (!bytes.View(position, static_cast<std::size_t>(frame.HeaderSize), head)) return false;
-  if (static_cast<std::int64_t>(head.size()) < frame.HeaderSize) return false;
-  if (head[0] < 'A' || head[0] > 'Z') return false;
-  frame.IdSize = v22 ? 3 : 4;
-  std::copy_n(head.data(), frame.IdSize, frame.Id.data());
-  if (v22) {
-    frame.Size = BigEndianAt(head, 3, 3);
-    frame.Flags = 0;
-    return true;
-  }
-  frame.PlainSize = BigEndianAt(head, 4, 4);
-  frame.Size = version == 4 ? SyncSafeAt(head, 4) : frame.PlainSize;
-  frame.Flags = static_cast<std::uint16_t>(BigEndianAt(head, 8, 2));
-  return frame.Size < (std::int64_t{1} << 31);  // a size with its top bit set ends the walk
-}
-
-// True when a frame that ends at `at` is followed by another frame, or, when `endCounts`, by
-// padding or the end of the tag.
-bool LandsOnFrame(TTagBytes& bytes, std::int64_t at, std::int64_t limit, bool endCounts) {
-  if (at == limit) return endCounts;
-  std::string_view next;
-  if (at > limit || !bytes.View(at, 4, next) || next.size() < 4) return false;
-  if (next == std::string_view("\0\0\0\0", 4)) return endCounts;
-  return std::all_of(next.begin(), next.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
-}
-
-// Version 2.4 sizes are syncsafe, but some writers store plain integers. Where the two readings
-// differ, the one that leads to the next frame is taken; a reading that leads to padding or the
-// end of the tag only counts when neither leads to a frame.
-std::int64_t FrameSize24(TTagBytes& bytes, const TFrameHeader& frame, std::int64_t dataStart,
-                         std::int64_t limit) {
-  if (frame.PlainSize == frame.Size) return frame.Size;
-  for (const bool endCounts : {false, true}) {
-    if (LandsOnFrame(bytes, dataStart + frame.Size, limit, endCounts)) return frame.Size;
-    if (LandsOnFrame(bytes, dataStart + frame.PlainSize, limit, endCounts)) return frame.PlainSize;
-  }
-  return frame.Size;
-}
-
-// How a frame's stored data is to be read, from its format flags.
-struct TFrameFormat {
-  bool Skip = false;        // encrypted: its text cannot be read
-  bool Compressed = false;  // a zlib stream
-  std::int64_t Prefix = 0;  // bytes before the data: decompressed size, group identifier,
-                            // data-length indicator
-  bool Unsynchronised = false;
-};
-
-TFrameFormat FormatOf(const TFrameHeader& frame, std::uint8_t version, bool tagUnsynchronised) {
-  TFrameFormat format;
-  if (version == 3) {
-    format.Skip = (frame.Flags & 0x0040) != 0;
-    format.Compressed = (frame.Flags & 0x0080) != 0;
-    format.Prefix = (format.Compressed ? 4 : 0) + ((frame.Flags & 0x0020) ? 1 : 0);
-  } else if (version == 4) {
-    format.Skip = (frame.Flags & 0x0004) != 0;
-    format.Compressed = (frame.Flags & 0x0008) != 0;
-    format.Prefix = ((frame.Flags & 0x0040) ? 1 : 0) + ((frame.Flags & 0x0001) ? 4 : 0);
-    format.Unsynchronised = tagUnsynchronised || (frame.Flags & 0x0002) != 0;
-  }
-  return format;
-}
-
-// The first kValueLimit bytes that a zlib stream inflates to; false when it does not inflate
-// that far or to its end. The output bound keeps a small frame from inflating to a large value.
-bool Inflate(std::string_view compressed, std::string& out) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return false;
-  out.resize(kValueLimit);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  stream.avail_in = static_cast<uInt>(compressed.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int result = inflate(&stream, Z_SYNC_FLUSH);
-  const bool full = stream.avail_out == 0 && (result == Z_OK || result == Z_BUF_ERROR);
-  out.resize(stream.total_out);
-  inflateEnd(&stream);
-  return result == Z_STREAM_END || full;
-}
 
 // The slot of a frame identifier in the table, or -1.
 int SlotOf(const TFrameCodes& table, std::string_view id) {
@@ -284,112 +136,68 @@ const TFrameCodes& FrameTableOf(std::uint8_t version) {
   return kFrameCodes23;
 }
 
-// Moves `position` past the extended header; false when it cannot be read.
-bool SkipExtendedHeader(TTagBytes& bytes, std::uint8_t version, std::int64_t& position) {
-  std::string_view sizeBytes;
-  if (!bytes.View(position, 4, sizeBytes) || sizeBytes.size() < 4) return false;
-  if (version == 4) {
-    const std::int64_t size = SyncSafeAt(sizeBytes, 0);  // counts its own size bytes
-    if (size < 6) return false;
-    position += size;
-  } else {
-    position += 4 + static_cast<std::int64_t>(BigEndianAt(sizeBytes, 0, 4));
-  }
-  return true;
-}
-
-// Reads the value of one frame of the table into its slot; false when the file ends inside it.
-// A compressed frame that does not inflate is passed over.
-bool ReadFrameValue(TTagBytes& bytes, const TFrameHeader& frame, const TFrameFormat& format,
-                    std::int64_t dataStart, std::size_t slot, TRawValues& values) {
-  const std::int64_t dataSize = frame.Size - format.Prefix;
-  const auto wanted = static_cast<std::size_t>(
-      std::min<std::int64_t>(dataSize, format.Compressed ? kCompressedLimit : kValueLimit));
-  std::string_view value;
-  if (!bytes.View(dataStart + format.Prefix, wanted, value) || value.size() < wanted) return false;
-  std::string resynchronised;
-  if (format.Unsynchronised) {
-    resynchronised = Resynchronise(value);
-    value = resynchronised;
-  }
-  if (!format.Compressed) {
-    values.Store(slot, value.substr(0, kValueLimit));
-    return true;
-  }
-  std::string inflated;
-  if (Inflate(value, inflated)) values.Store(slot, inflated);
-  return true;
-}
-
-void WalkFrames(TTagBytes& bytes, std::uint8_t version, bool tagUnsynchronised,
-                std::int64_t position, std::int64_t limit, TRawValues& values) {
-  const TFrameCodes& table = FrameTableOf(version);
-  const std::int64_t end = bytes.End();
-  TFrameHeader frame;
-  for (int count = 0; count < kMaxFrames && position < limit && position < end; ++count) {
-    if (!ReadFrameHeader(bytes, version, position, frame)) return;
-    const std::int64_t dataStart = position + frame.HeaderSize;
-    if (version == 4) frame.Size = FrameSize24(bytes, frame, dataStart, limit);
-    const TFrameFormat format = FormatOf(frame, version, tagUnsynchronised);
-    const int slot = format.Skip || format.Prefix > frame.Size ? -1 : SlotOf(table, frame.IdView());
-    if (slot >= 0 &&
-        !ReadFrameValue(bytes, frame, format, dataStart, static_cast<std::size_t>(slot), values))
-      return;
-    position = dataStart + frame.Size;
+// Walks the frames of the tag at the start of the file into `values`.
+void WalkTag(TByteSource& file, TRawValues& values) {
+  id3v2::TFrameWalk walk(file);
+  const TFrameCodes& table = FrameTableOf(walk.Version());
+  id3v2::TFrame frame;
+  std::string data;
+  while (walk.Next(frame)) {
+    const int slot = SlotOf(table, frame.IdView());
+    if (slot < 0) continue;
+    const id3v2::TFrameData read = walk.Data(frame, id3v2::kValueLimit, data);
+    if (read != id3v2::TFrameData::Unreadable)
+      values.Store(static_cast<std::size_t>(slot), data, read == id3v2::TFrameData::Cut);
   }
 }
 
-// A value of TRawValues without the zero bytes at its end: those of its padding, and any the
-// frame ends its own text with. Each of them decodes to a zero character at the end of the text,
-// and every field is trimmed after decoding, so the fields come out the same with far less to
-// decode. UTF-16 is cut in whole code units counted from `textStart`; a last lone byte is
-// completed by the first zero of the padding, or, in a value of the full length, dropped.
-std::string_view WithoutZeroTail(std::string_view value, std::size_t textStart) {
+// A raw value without the zero bytes at its end: those the frame ends its text with decode to
+// zero characters at the end of the text, which every field is trimmed of anyway. UTF-16 is cut
+// in whole code units counted from `textStart`; a last lone byte is completed by a zero byte when
+// the value is whole, as the padding after a short frame always did, and dropped when it is cut.
+std::string_view WithoutZeroTail(std::string& value, std::size_t textStart, bool cut) {
   if (value.size() <= textStart) return value;
-  const char* bytes = value.data();  // readable one byte past the value below the limit
-  const auto encoding = static_cast<unsigned char>(bytes[0]);
+  const auto encoding = static_cast<unsigned char>(value[0]);
   const bool utf16 = encoding == 1 || encoding == 2;
-  std::size_t end = value.size();
-  if (utf16 && (end - textStart) % 2 != 0) end = end < kValueLimit ? end + 1 : end - 1;
-  if (utf16) {
-    while (end >= textStart + 2 && bytes[end - 1] == '\0' && bytes[end - 2] == '\0') end -= 2;
-  } else {
-    while (end > textStart && bytes[end - 1] == '\0') --end;
+  if (utf16 && (value.size() - textStart) % 2 != 0) {
+    if (cut) {
+      value.pop_back();
+    } else {
+      value.push_back('\0');
+    }
   }
-  return {bytes, end};
+  std::size_t end = value.size();
+  if (utf16) {
+    while (end >= textStart + 2 && value[end - 1] == '\0' && value[end - 2] == '\0') end -= 2;
+  } else {
+    while (end > textStart && value[end - 1] == '\0') --end;
+  }
+  return std::string_view(value).substr(0, end);
 }
 
-// A field from a frame's raw value, decoded and trimmed, in place of the field's old text. A
-// text frame's value comes after the encoding byte, a comment's after encoding byte and language.
-void ReadTextField(std::string_view value, const TCodePage& codePage, std::string& field) {
-  field.clear();
-  AppendTextFrame(field, WithoutZeroTail(value, 1), codePage);
-  TrimInPlace(field);
-  JoinValues(field);
-}
-void ReadCommentField(std::string_view value, const TCodePage& codePage, std::string& field) {
-  field.clear();
-  AppendCommentFrame(field, WithoutZeroTail(value, 4), codePage);
-  TrimInPlace(field);
-}
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Walks the frames of the tag whose header `info` holds into `values`.
-void WalkTag(const platform::TFileReader& file, const TagInfo& info, TRawValues& values) {
-  const std::uint8_t version = info.Header[3];
-  const unsigned char flags = info.Header[5];
-  const std::int64_t tagEnd = TagSizeOf(info);
-  if (version < 2 || version > 4 || tagEnd == 0) return;
-  if (version == 2 && (flags & kCompressedTag22)) return;  // no compression scheme was ever defined
-  TTagBytes bytes(file);
-  const bool unsynchronised = (flags & kUnsynchronisedTag) != 0;
-  // Before 2.4 the whole tag is unsynchronised and frame sizes count the restored bytes; in 2.4
-  // every frame is undone on its own.
-  if (unsynchronised && version != 4 && !bytes.LoadResynchronised(tagEnd)) return;
-  std::int64_t position = kHeaderSize;
-  if (version != 2 && (flags & kExtendedHeader) && !SkipExtendedHeader(bytes, version, position))
-    return;
-  const std::int64_t limit = bytes.InMemory() ? bytes.End() : tagEnd;
-  WalkFrames(bytes, version, unsynchronised && version == 4, position, limit, values);
+// Decodes a raw value with `append` into `field`, trimmed, its values joined. A cut value loses
+// the character the cut broke. True when the code page made the text other than Windows-1252
+// would have: the value was read through it.
+template <typename TAppend>
+bool DecodeField(TRawValue& value, std::size_t textStart, const TCodePage& codePage, TAppend append,
+                 std::string& field) {
+  const std::string_view raw = WithoutZeroTail(value.Bytes, textStart, value.Cut);
+  const auto decode = [&](const TCodePage& page, std::string& text) {
+    text.clear();
+    append(text, raw, page);
+    if (value.Cut && text.ends_with(kReplacement)) text.resize(text.size() - kReplacement.size());
+    TrimInPlace(text);
+    JoinValues(text);
+  };
+  decode(codePage, field);
+  const bool singleBytes =
+      !raw.empty() && (raw[0] == '\0' || static_cast<unsigned char>(raw[0]) > 3);
+  if (codePage.IsDefault() || !singleBytes) return false;
+  std::string standard;
+  decode(TCodePage(), standard);
+  return standard != field;
 }
 
 }  // namespace
@@ -407,6 +215,7 @@ void TID3v2::Clear() {
   Year.clear();
   Genre.clear();
   Comment.clear();
+  CodePageFields = 0;
 }
 
 bool TID3v2::ReadTag(const std::string& path, const TCodePage& codePage) {
@@ -425,25 +234,35 @@ bool TID3v2::ReadTag(const platform::TFileReader& file, const TCodePage& codePag
   Version = info.Header[3];
   TagSize = TagSizeOf(info);
   if (Version < 2 || Version > 4 || TagSize == 0) return true;
+  TByteSource source(file);
   TRawValues values;
-  WalkTag(file, info, values);
+  WalkTag(source, values);
   // Each field is decoded into its own string, which Clear left empty with its capacity.
-  ReadTextField(values.Value(kTitleSlot), codePage, Title);
-  ReadTextField(values.Value(kArtistSlot), codePage, Artist);
-  ReadTextField(values.Value(kAlbumSlot), codePage, Album);
-  ReadTextField(values.Value(kYearSlot), codePage, Year);
+  const auto text = [&](std::size_t slot, TV2Field field, std::string& out) {
+    if (DecodeField(values[slot], 1, codePage, AppendTextFrame, out))
+      MarkReadThroughCodePage(field);
+  };
+  text(kTitleSlot, TV2Field::Title, Title);
+  text(kArtistSlot, TV2Field::Artist, Artist);
+  text(kAlbumSlot, TV2Field::Album, Album);
+  text(kYearSlot, TV2Field::Year, Year);
   if (Version == 4) CutToYear(Year);
-  if (Year.empty() && values.Found(kOtherYearSlot)) {
-    ReadTextField(values.Value(kOtherYearSlot), codePage, Year);
+  if (Year.empty() && values[kOtherYearSlot].Found) {
+    text(kOtherYearSlot, TV2Field::Year, Year);
     if (Version != 4) CutToYear(Year);  // TDRC in a 2.3 tag
   }
   std::string track;
-  ReadTextField(values.Value(kTrackSlot), codePage, track);
+  text(kTrackSlot, TV2Field::Track, track);
   Track = static_cast<std::uint8_t>(TrackFromText(track) & 0xFF);
-  ReadTextField(values.Value(kGenreSlot), codePage, Genre);
+  text(kGenreSlot, TV2Field::Genre, Genre);
   CutGenre(Genre);
-  ReadCommentField(values.Value(kCommentSlot), codePage, Comment);
+  if (DecodeField(values[kCommentSlot], 4, codePage, AppendCommentText, Comment))
+    MarkReadThroughCodePage(TV2Field::Comment);
   return true;
+}
+
+int SlotOfFrame(std::uint8_t version, std::string_view id) {
+  return SlotOf(FrameTableOf(version), id);
 }
 
 bool ProbeHeader(const platform::TFileReader& file, TagInfo& info) {
@@ -475,12 +294,11 @@ std::uint32_t BigEndian32(std::uint32_t value) {
 }
 
 void ReadFrames(const platform::TFileReader& file, TagInfo& info) {
+  TByteSource source(file);
   TRawValues values;
-  WalkTag(file, info, values);
+  WalkTag(source, values);
   for (std::size_t slot = 0; slot < info.Values.size(); ++slot) {
-    if (!values.Found(slot)) continue;
-    info.Values[slot] = values.Value(slot);
-    info.Values[slot].resize(kValueLimit, '\0');
+    if (values[slot].Found) info.Values[slot] = std::move(values[slot].Bytes);
   }
 }
 

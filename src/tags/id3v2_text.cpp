@@ -89,10 +89,15 @@ void AppendTextFrame(std::string& out, std::string_view data, const TCodePage& c
   }
 }
 
-void AppendCommentFrame(std::string& out, std::string_view data, const TCodePage& codePage) {
-  // Encoding byte and language first; the description, its terminator and the text follow.
-  if (data.size() > 4)
-    AppendText(out, static_cast<unsigned char>(data[0]), data.substr(4), codePage);
+void AppendCommentText(std::string& out, std::string_view data, const TCodePage& codePage) {
+  // Encoding byte and language first; the description, its terminator and the text follow. Only
+  // the terminator decodes to a zero byte, and a UTF-16 text without a mark of its own is read in
+  // the order the description's mark gave.
+  if (data.size() <= 4) return;
+  std::string both;
+  AppendText(both, static_cast<unsigned char>(data[0]), data.substr(4), codePage);
+  const std::size_t end = both.find('\0');
+  if (end != std::string::npos) out.append(both, end + 1);
 }
 
 // The values of a frame that holds several, zero bytes between them, joined by "/" as version
@@ -118,10 +123,12 @@ void CutToYear(std::string& text) {
   TrimInPlace(text);
 }
 
+namespace {
+
 // A trimmed genre text that is only "(n)" or "n" becomes the name of index n of the genre
 // table; of any other, what is left after its last closing parenthesis, named in the same way
 // when it is a number, so that a genre read, saved and read again stays the same.
-void CutGenre(std::string& text) {
+void CutGenreValue(std::string& text) {
   TrimInPlace(text);
   std::string_view number = text;
   if (number.size() > 2 && number.front() == '(' && number.back() == ')')
@@ -133,6 +140,30 @@ void CutGenre(std::string& text) {
   }
   if (const int index = GenreIndexOf(number); index >= 0)
     text = GenreNames[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+// Of several values, only those that hold a number or a parenthesis are read; the others, and
+// the blanks around them, stay as they stand.
+void CutGenre(std::string& text) {
+  TrimInPlace(text);
+  if (text.find('/') == std::string::npos) return CutGenreValue(text);
+  std::string joined;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find('/', start), text.size());
+    std::string value = text.substr(start, end - start);
+    const std::string_view trimmed = TrimmedView(value);
+    const bool number =
+        !trimmed.empty() && trimmed.find_first_not_of("0123456789") == std::string_view::npos;
+    if (number || value.find(')') != std::string::npos) CutGenreValue(value);
+    joined += value;
+    if (end == text.size()) break;
+    joined += '/';
+    start = end + 1;
+  }
+  text = std::move(joined);
 }
 
 }  // namespace id3v2
@@ -151,7 +182,7 @@ std::string DecodeTextFrame(std::string_view data, const TCodePage& codePage) {
 
 std::string DecodeCommentFrame(std::string_view data, const TCodePage& codePage) {
   std::string text;
-  id3v2::AppendCommentFrame(text, data, codePage);
+  id3v2::AppendCommentText(text, data, codePage);
   return text;
 }
 

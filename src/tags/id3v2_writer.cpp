@@ -4,10 +4,9 @@
 #include <string>
 
 #include "platform/rewrite.h"
-#include "tags/id3v1.h"
+#include "tags/audio_bounds.h"
 #include "tags/id3v2.h"
 #include "tags/id3v2_frames.h"
-#include "tags/tag_contents.h"
 #include "text/codecs.h"
 #include "text/text.h"
 
@@ -17,7 +16,6 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 10;
 constexpr std::size_t kFrameHeaderSize = 10;
-constexpr std::int64_t kFooterSize = 10;
 
 // A frame's data: the encoding byte, then the value. Text that fits single bytes is written as
 // Latin-1 (encoding 0); anything else as UTF-16LE with its mark (encoding 1), so nothing typed
@@ -132,25 +130,6 @@ bool WriteWith(const TID3v2& fields, const std::string& path, TTrailerRule trail
 
 }  // namespace
 
-std::error_code OldTagSize(const platform::TFile& file, std::int64_t end, std::int64_t& skip) {
-  TagInfo info;
-  std::size_t got = 0;
-  if (auto error = platform::ReadAt(file, 0, info.Header.data(), info.Header.size(), got)) {
-    return error;
-  }
-  // A file shorter than a tag header is no MP3 file to put a tag on.
-  if (got < info.Header.size() || end < static_cast<std::int64_t>(info.Header.size())) {
-    return platform::TRewriteError::TooShort;
-  }
-  info.FileSize = end;
-  skip = 0;
-  if (info.Header[0] != 'I' || info.Header[1] != 'D' || info.Header[2] != '3') return {};
-  skip = TagSizeOf(info);
-  const bool footer = info.Header[3] == 4 && (info.Header[5] & 0x10) != 0;
-  if (skip > 0 && footer && skip + kFooterSize <= end) skip += kFooterSize;
-  return {};
-}
-
 bool TID3v2::WriteTag(const std::string& path, std::error_code* error) const {
   return WriteWith(*this, path, TTrailerRule::Keep, error, nullptr, nullptr);
 }
@@ -165,13 +144,15 @@ std::error_code ReplaceTag(const std::string& path, std::string_view tag, TTrail
                            platform::TFile* held, const TTagRewriteOptions* options) {
   const auto plan = [&](const platform::TFile& old, std::int64_t size,
                         platform::TRewritePlan& rewrite) -> std::error_code {
+    TAudioBounds bounds;
+    if (auto error = ReadAudioBounds(old, size, bounds)) return error;
+    const bool drop = trailer == TTrailerRule::Drop;
+    // A file shorter than a tag header is no MP3 file to put a tag on.
+    if ((drop ? bounds.End : size) < static_cast<std::int64_t>(kHeaderSize))
+      return platform::TRewriteError::TooShort;
     rewrite.Head = tag;
-    rewrite.KeepTo = size;
-    if (trailer == TTrailerRule::Drop) {
-      if (auto error = AudioEndOf(old, size, rewrite.KeepTo)) return error;
-    }
-    if (auto error = OldTagSize(old, rewrite.KeepTo, rewrite.KeepFrom)) return error;
-    rewrite.KeepTo = std::max(rewrite.KeepTo, rewrite.KeepFrom);
+    rewrite.KeepFrom = drop ? bounds.Start : bounds.FirstTagEnd;
+    rewrite.KeepTo = std::max(drop ? bounds.End : size, rewrite.KeepFrom);
     if (options != nullptr && options->Planned) return options->Planned(old, size, rewrite);
     return {};
   };

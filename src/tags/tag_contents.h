@@ -1,6 +1,7 @@
 // What an MP3 file holds besides the values this program reads and writes: the other frames of its
-// ID3v2 tag and the old tags behind the audio (APEv2, Lyrics3v2). A save drops them, so the user is
-// told what they are before saving; pictures can be carried over into the new tag.
+// ID3v2 tag, values longer than the reader takes, what its frames could not be read from, and the
+// other tags around the audio. A save drops them, so the user is told what they are before
+// saving; pictures can be carried over into the new tag.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "platform/file_reader.h"
+#include "tags/audio_bounds.h"
+#include "text/code_page.h"
 
 namespace sorrelwright {
 
@@ -17,46 +20,47 @@ struct TPicture {
   std::uint8_t Type = 0;    // 3: the front cover
   std::string Description;  // UTF-8
   std::string Data;
+  // The description as the old frame stored it, its encoding byte first, when a version 2.3 frame
+  // can hold it as it stands and it reads as it did; empty: it is written anew from Description.
+  std::string StoredDescription;
 };
 
 // A frame of the old tag that a save does not write again.
 struct TOtherFrame {
   std::string Id;         // as stored: "APIC", "USLT", "PIC", …
   std::int64_t Size = 0;  // its data as stored, in bytes
-  // A readable APIC or PIC frame (not compressed, encrypted or cut short), whose type and MIME
-  // type follow; a save can carry it into the new tag.
+  // A readable APIC or PIC frame (not encrypted or cut short), whose type and MIME type follow;
+  // a save can carry it into the new tag.
   bool IsPicture = false;
   std::string Mime;
   std::uint8_t PictureType = 0;
 };
 
-// An old tag between the audio and the end of the file (or the ID3v1 trailer).
-struct TEndBlock {
-  std::string Kind;  // "APEv2" or "Lyrics3v2"
-  std::int64_t Offset = 0;
-  std::int64_t Size = 0;
+// A value longer than the reader takes (64 KiB): a save writes it cut.
+struct TCutValue {
+  std::string Id;
+  std::int64_t Size = 0;  // its data as stored, in bytes
 };
 
 struct TTagContents {
   std::vector<TOtherFrame> OtherFrames;
   // The pictures that can be carried into a new tag, read when asked for.
   std::vector<TPicture> Pictures;
-  std::vector<TEndBlock> EndBlocks;
-  bool HasTrailer = false;    // the last 128 bytes are an ID3v1 trailer
-  std::int64_t AudioEnd = 0;  // where the audio ends: before the end blocks and the trailer
+  std::vector<TCutValue> CutValues;
+  // Bytes of the ID3v2 tag that its frames could not be read from, padding not counted.
+  std::int64_t UnreadBytes = 0;
+  // Where the audio lies, and the tags in front of it and behind it.
+  TAudioBounds Bounds;
 };
 
 // Reads what the open file holds beyond the values; the pictures' data only with `withPictures`.
-// A malformed tag is read as far as it is sound.
-TTagContents ReadTagContents(const platform::TFileReader& file, bool withPictures);
+// Descriptions stored as single bytes are read in `codePage`. A malformed tag is read as far as
+// it is sound.
+TTagContents ReadTagContents(const platform::TFileReader& file, bool withPictures,
+                             const TCodePage& codePage = {});
 // The same on a file open for reading that is `size` bytes long; a read error is returned.
 std::error_code ReadTagContents(const platform::TFile& file, std::int64_t size, bool withPictures,
-                                TTagContents& contents);
-
-// Where the audio of the open file, `size` bytes long, ends: before an ID3v1 trailer and the
-// APEv2 and Lyrics3v2 tags in front of it.
-// A read error is returned: the end is then unknown.
-std::error_code AudioEndOf(const platform::TFile& file, std::int64_t size, std::int64_t& end);
+                                TTagContents& contents, const TCodePage& codePage = {});
 
 // A short account of what a save drops, such as "cover art (212 KB), lyrics, 3 other frames";
 // empty when it drops nothing. `keepPictures`: the pictures go into the new tag and are not named.

@@ -13,6 +13,9 @@ namespace sorrelwright {
 namespace {
 
 constexpr const char* kCodePageKey = "codePage";
+constexpr const char* kV2CodePageKey = "v2CodePage";
+// The first entry of the ID3v2 choice: no code page of its own.
+const QString kV2Standard = QStringLiteral("Latin-1 (ID3v2)");
 
 // The program's settings file (~/.config/Sorrelwright/Sorrelwright.conf).
 std::unique_ptr<QSettings> Settings() {
@@ -38,6 +41,15 @@ void StoreCodePage(const TCodePage& codePage) {
   Settings()->setValue(kCodePageKey, QString::fromLatin1(codePage.Name()));
 }
 
+TCodePage StoredV2CodePage() {
+  return V2CodePageOf(Settings()->value(kV2CodePageKey).toString());
+}
+
+void StoreV2CodePage(const TCodePage& codePage) {
+  Settings()->setValue(kV2CodePageKey,
+                       codePage.IsDefault() ? QString() : QString::fromLatin1(codePage.Name()));
+}
+
 QComboBox* NewCodePageChoice(QWidget* parent, const TCodePage& current) {
   auto* choice = new QComboBox(parent);
   choice->setObjectName(QStringLiteral("cbCodePage"));
@@ -46,6 +58,24 @@ QComboBox* NewCodePageChoice(QWidget* parent, const TCodePage& current) {
   for (const std::string& name : TCodePage::Names()) choice->addItem(QString::fromStdString(name));
   choice->setCurrentText(QString::fromLatin1(current.Name()));
   return choice;
+}
+
+QComboBox* NewV2CodePageChoice(QWidget* parent, const TCodePage& current) {
+  auto* choice = new QComboBox(parent);
+  choice->setObjectName(QStringLiteral("cbV2CodePage"));
+  choice->setFont(HintFont());
+  choice->setToolTip(QStringLiteral("Code page of ID3 version 2 texts stored as Latin-1"));
+  choice->addItem(kV2Standard);
+  for (const std::string& name : TCodePage::Names()) {
+    if (!TCodePage::Find(name)->IsDefault()) choice->addItem(QString::fromStdString(name));
+  }
+  choice->setCurrentText(current.IsDefault() ? kV2Standard : QString::fromLatin1(current.Name()));
+  return choice;
+}
+
+TCodePage V2CodePageOf(const QString& entry) {
+  const std::optional<TCodePage> codePage = TCodePage::Find(entry.toStdString());
+  return entry == kV2Standard || !codePage ? TCodePage() : *codePage;
 }
 
 QLabel* NewCodePageHint(QWidget* parent) {

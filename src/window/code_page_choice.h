@@ -1,5 +1,6 @@
-// The code page choice beside Save: the code page the tags' single-byte texts are read in, kept
-// between runs, and a hint when a file's ID3v1 texts read better in another one.
+// The code page choices beside Save, kept between runs: the code page of ID3v1 texts, with a hint
+// when a file's ID3v1 texts read better in another one, and apart from it the code page the
+// ID3v2 tag's Latin-1 texts are read in instead, off unless chosen.
 #pragma once
 
 #include <QString>
@@ -16,10 +17,18 @@ namespace sorrelwright {
 // The code page of the last choice; the default one when none was stored.
 TCodePage StoredCodePage();
 void StoreCodePage(const TCodePage& codePage);
+// The same for ID3v2 texts; the default (Latin-1, read as Windows-1252) when none was stored.
+TCodePage StoredV2CodePage();
+void StoreV2CodePage(const TCodePage& codePage);
 
 // The choice of every code page, showing `current`, and the line of the hint.
 QComboBox* NewCodePageChoice(QWidget* parent, const TCodePage& current);
 QLabel* NewCodePageHint(QWidget* parent);
+// The choice for ID3v2 texts: first Latin-1 as the tag's versions prescribe it, then every
+// other code page; showing `current`.
+QComboBox* NewV2CodePageChoice(QWidget* parent, const TCodePage& current);
+// The code page an entry of that choice stands for.
+TCodePage V2CodePageOf(const QString& entry);
 
 // "Text may be ..." when the file's ID3v1 texts read better in another code page than
 // `current`; else empty.

@@ -136,7 +136,8 @@ void TfrmMain::BuildList() {
 void TfrmMain::BuildPanel() {
   panTags = new TTagPanel(panInfo);
   FCurrentTrack.CodePage = StoredCodePage();
-  panSave = new TSaveBar(panInfo, FCurrentTrack.CodePage);
+  FCurrentTrack.V2CodePage = StoredV2CodePage();
+  panSave = new TSaveBar(panInfo, FCurrentTrack.CodePage, FCurrentTrack.V2CodePage);
   panSave->setGeometry(0, TTagPanel::kHeight, kWidth, kPanelHeight - TTagPanel::kHeight);
   connect(panTags, &TTagPanel::FieldsChanged, this, [this] {
     UpdateNewFileName();
@@ -145,6 +146,7 @@ void TfrmMain::BuildPanel() {
   connect(panSave->btnSave, &QPushButton::clicked, this, &TfrmMain::btnSaveClick);
   connect(panSave->btnSkip, &QPushButton::clicked, this, &TfrmMain::btnSkipClick);
   connect(panSave->cbCodePage, &QComboBox::currentTextChanged, this, &TfrmMain::cbCodePageChange);
+  connect(panSave->cbV2CodePage, &QComboBox::currentTextChanged, this, &TfrmMain::cbCodePageChange);
   connect(panSave, &TSaveBar::NewFileNameClicked, this, &TfrmMain::lbNewFileNameClick);
   panInfo->installEventFilter(this);
 }
@@ -281,6 +283,7 @@ void TfrmMain::StartFinder(const std::string& startFolder) {
   Undo->btnUndo->hide();
   SetAppTitle(kAppTitleBusy);
   FFinder->SetCodePage(FCurrentTrack.CodePage);
+  FFinder->SetV2CodePage(FCurrentTrack.V2CodePage);
   mainTimer->start();
   FFinder->Start();
 }
@@ -488,16 +491,21 @@ void TfrmMain::FillPanel() {
   panSave->ShowSaveDrops(FCurrentFile);
 }
 
+// Either code page choice: the list and the panel are read again in the code pages chosen.
 void TfrmMain::cbCodePageChange() {
   const std::optional<TCodePage> chosen =
       TCodePage::Find(panSave->cbCodePage->currentText().toStdString());
-  if (!chosen || *chosen == FCurrentTrack.CodePage) return;
+  const TCodePage v2Chosen = V2CodePageOf(panSave->cbV2CodePage->currentText());
+  if (!chosen || (*chosen == FCurrentTrack.CodePage && v2Chosen == FCurrentTrack.V2CodePage))
+    return;
   FCurrentTrack.CodePage = *chosen;
+  FCurrentTrack.V2CodePage = v2Chosen;
   StoreCodePage(*chosen);
+  StoreV2CodePage(v2Chosen);
   const TWaitCursor wait;
   const int selected = SelectedIndex();
   std::vector<std::string> lines = ListModel().Lines();
-  RereadListLines(lines, *chosen);
+  RereadListLines(lines, FCurrentTrack.CodePage, FCurrentTrack.V2CodePage);
   lbFiles->SetLines(std::move(lines));
   SelectIndex(selected);
   if (selected >= 0) lbFilesClick();

@@ -19,7 +19,8 @@ namespace sorrelwright {
 
 // Created in tab order, which Qt takes as the focus chain. Bevel1, Skip and the new file name
 // keep their distance from the right edge (resizeEvent); the width here is the narrowest.
-TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage) : QWidget(parent) {
+TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage, const TCodePage& v2CodePage)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("panSave"));
   Bevel1 = Named(new QFrame(this), "Bevel1");
   Bevel1->setFrameShape(QFrame::HLine);
@@ -38,8 +39,10 @@ TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage) : QWidget(parent)
   btnSkip->setGeometry(697, 25, 75, 25);
   cbCodePage = NewCodePageChoice(this, codePage);
   cbCodePage->setGeometry(90, 27, 105, 21);  // between Save and Skip, under the ID3v1 group
+  cbV2CodePage = NewV2CodePageChoice(this, v2CodePage);
+  cbV2CodePage->setGeometry(200, 27, 105, 21);
   lbCodePageHint = NewCodePageHint(this);
-  lbCodePageHint->setGeometry(200, 31, 200, 13);
+  lbCodePageHint->setGeometry(310, 31, 112, 13);
   cbKeepPictures = Named(new QCheckBox(QStringLiteral("Keep cover art"), this), "cbKeepPictures");
   cbKeepPictures->setChecked(StoredKeepPictures());
   cbKeepPictures->setGeometry(685, 5, 100, 17);
@@ -48,7 +51,7 @@ TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage) : QWidget(parent)
     ShowSaveDrops(FDropsPath);
   });
   lbSaveDrops = Named(new QLabel(this), "lbSaveDrops");
-  lbSaveDrops->setGeometry(405, 31, 287, 13);
+  lbSaveDrops->setGeometry(425, 31, 267, 13);
 }
 
 void TSaveBar::resizeEvent(QResizeEvent* event) {

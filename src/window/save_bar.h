@@ -1,7 +1,7 @@
 // TSaveBar: the controls under the tag panel — "Rename File to" with the new file name, which
-// looks and acts like a link to the naming dialog, Save and Skip, the code page choice, keeping
-// cover art, and the line of what a save would drop. The window acts on them; the bar places
-// them along its width and shows what the window gives it.
+// looks and acts like a link to the naming dialog, Save and Skip, the two code page choices,
+// keeping cover art, and the line of what a save would drop. The window acts on them; the bar
+// places them along its width and shows what the window gives it.
 #pragma once
 
 #include <QWidget>
@@ -21,7 +21,7 @@ class TSaveBar : public QWidget {
   Q_OBJECT
 
  public:
-  TSaveBar(QWidget* parent, const TCodePage& codePage);
+  TSaveBar(QWidget* parent, const TCodePage& codePage, const TCodePage& v2CodePage);
 
   // What saving the file at `path` would drop, the whole list in the line's tooltip; shown again
   // for the same file when "Keep cover art" changes.
@@ -37,6 +37,7 @@ class TSaveBar : public QWidget {
   QPushButton* btnSave = nullptr;
   QPushButton* btnSkip = nullptr;
   QComboBox* cbCodePage = nullptr;
+  QComboBox* cbV2CodePage = nullptr;
   QLabel* lbCodePageHint = nullptr;
   QCheckBox* cbKeepPictures = nullptr;
   QLabel* lbSaveDrops = nullptr;

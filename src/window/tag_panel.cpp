@@ -35,6 +35,10 @@ constexpr int kComboWidth = 145;
 constexpr int kShortBoxWidth = 75;
 const char* const kFieldCaptions[] = {
     "Artist :", "Title :", "Album :", "Track :", "Year :", "Genre :"};
+// Every value the reader gives fits whole: at most 64 KiB, one character or more a byte.
+constexpr int kBoxLength = 1 << 16;
+// A menu item shows this many characters of its value, and holds it whole.
+constexpr int kMenuCaptionLength = 80;
 const QString kCopyFieldHint = QStringLiteral("Copy field to ID3 version 2");
 const QString kCopyAllHint = QStringLiteral("Copy to ID3 version 2");
 
@@ -72,6 +76,7 @@ void AddFieldLabels(QGroupBox* group, int boxLeft, int labelLeft) {
 
 QLineEdit* NewEdit(QGroupBox* group, const char* name, int row, int left, int width) {
   auto* edit = Named(new QLineEdit(group), name);
+  edit->setMaxLength(kBoxLength);
   edit->setGeometry(left, kRows[row] - 3, width, kBoxHeight);
   return edit;
 }
@@ -82,6 +87,7 @@ QComboBox* NewGenreCombo(QGroupBox* group, const char* name, int left, bool with
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->addItems(GenreSuggestions(withFolk));
   combo->setCurrentIndex(-1);
+  combo->lineEdit()->setMaxLength(kBoxLength);
   combo->setEditText(QString());
   combo->setGeometry(left, kComboTop, kComboWidth, kBoxHeight);
   return combo;
@@ -124,6 +130,18 @@ void SetText(QLineEdit* edit, const QString& text) {
 void SetText(QComboBox* combo, const QString& text) {
   combo->setEditText(text);
   if (combo->lineEdit() != nullptr) combo->lineEdit()->setCursorPosition(0);
+}
+
+// A box whose value the ID3v2 code page read otherwise than Latin-1 would have: in italics, its
+// tooltip naming the code page.
+void MarkCodePage(QWidget* box, bool marked, const TCodePage& codePage) {
+  QFont font = box->font();
+  font.setItalic(marked);
+  box->setFont(font);
+  box->setToolTip(
+      marked
+          ? QStringLiteral("Read as %1, not as Latin-1").arg(QString::fromLatin1(codePage.Name()))
+          : QString());
 }
 
 void SetTextRed(QLineEdit* edit, bool red) {
@@ -282,6 +300,12 @@ void TTagPanel::ShowTrack(const TMP3File& track) {
   SetText(edTrack_v2, QString::number(v2.Track));
   SetText(edYear_v2, Trimmed(v2.Year));
   SetText(cbGenre_v2, Trimmed(v2.Genre));
+  const std::pair<QWidget*, TV2Field> marks[] = {
+      {edArtist_v2, TV2Field::Artist}, {edTitle_v2, TV2Field::Title},
+      {edAlbum_v2, TV2Field::Album},   {edTrack_v2, TV2Field::Track},
+      {edYear_v2, TV2Field::Year},     {cbGenre_v2, TV2Field::Genre}};
+  for (const auto& [box, field] : marks)
+    MarkCodePage(box, v2.ReadThroughCodePage(field), track.V2CodePage);
   // A box whose text did not change sent no change; the checks must still see this file.
   edArtist_v2Change();
 
@@ -327,14 +351,16 @@ bool TTagPanel::HasArtistAndTitle() const {
   return !IsBlank(fields.Artist) && !IsBlank(fields.Title);
 }
 
-// The value items show their value as it stands: an ampersand is doubled so it is no
-// accelerator mark, and the value itself travels in the item's data.
+// The value items show their value as it stands (the start of a long one): an ampersand is
+// doubled so it is no accelerator mark, and the value itself travels whole in the item's data.
 void TTagPanel::RebuildValueMenu(QAction* parent, const std::vector<std::string>& values) {
   QMenu* menu = parent->menu();
   menu->clear();  // deletes the items the menu owns
   for (const std::string& value : values) {
     const QString text = ToQString(value);
-    QAction* item = menu->addAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    QString caption =
+        text.size() > kMenuCaptionLength ? text.left(kMenuCaptionLength - 1) + QChar(0x2026) : text;
+    QAction* item = menu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
     item->setData(text);
   }
 }

@@ -126,7 +126,7 @@ TEST(CliSaveJson, ReportsThePathAndWhetherTheFileWasRenamed) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "{\"file\":\"a.mp3\",\"path\":\"K - 02 - T.mp3\",\"renamed\":true,\"saved\":true,"
-            "\"dropped\":[],\"errors\":[]}\n");
+            "\"dropped\":[\"ID3v1 tag at the end of the audio: 128 bytes\"],\"errors\":[]}\n");
   EXPECT_TRUE(platform::FileExists(folder / "K - 02 - T.mp3"));
 
   run = RunCli({"save", "b.mp3", "--artist", "K", "--title", "T", "--no-rename", "--format=json"},
@@ -134,7 +134,7 @@ TEST(CliSaveJson, ReportsThePathAndWhetherTheFileWasRenamed) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "{\"file\":\"b.mp3\",\"path\":\"b.mp3\",\"renamed\":false,\"saved\":true,"
-            "\"dropped\":[],\"errors\":[]}\n");
+            "\"dropped\":[\"ID3v1 tag at the end of the audio: 128 bytes\"],\"errors\":[]}\n");
 }
 
 TEST(CliSaveJson, FailuresAreInTheObjectAndOnStderr) {
@@ -153,7 +153,8 @@ TEST(CliSaveJson, FailuresAreInTheObjectAndOnStderr) {
   run = RunCli({"save", "a.mp3", "--artist", "K", "--title", "T", "--format", "json"}, folder);
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out.rfind("{\"file\":\"a.mp3\",\"path\":\"a.mp3\",\"renamed\":false,"
-                          "\"saved\":true,\"dropped\":[],\"errors\":[\"",
+                          "\"saved\":true,\"dropped\":[\"ID3v1 tag at the end of the audio: "
+                          "128 bytes\"],\"errors\":[\"",
                           0),
             0u)
       << run.Out;

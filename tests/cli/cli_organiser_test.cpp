@@ -31,7 +31,8 @@ TEST(CliSave, RenamesRewritesAndPrintsThePath) {
   // The name takes the values as given (inner blanks stay), the tag the trimmed ones.
   const std::string target = folder / "Kestrel - 300 -  Low Tide.mp3";
   EXPECT_EQ(run.Out, target + "\n");
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Err,
+            "sorrelwright-cli save: dropped ID3v1 tag at the end of the audio: 128 bytes\n");
   TMP3File saved;
   saved.Load(target);
   EXPECT_EQ(saved.V2Tag.Title, "Low Tide");

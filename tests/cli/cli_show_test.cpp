@@ -42,12 +42,16 @@ TEST(CliShow, PrintsOneJsonObjectPerFileWithEveryField) {
       "\"v2\":{\"present\":true,\"version\":3,\"tag_size\":" +
       std::to_string(tag.size()) +
       ",\"title\":\"Say \\\"hi\\\"\\\\\",\"artist\":\"Caf\xC3\xA9\",\"album\":\"\",\"track\":5,"
-      "\"year\":\"\",\"genre\":\"Rock\",\"comment\":\"d\\u0000Tab\\there\"},"
+      "\"year\":\"\",\"genre\":\"Rock\",\"comment\":\"Tab\\there\"},"
       "\"file_name\":{\"present\":true,\"artist\":\"Name "
       "\\\"Artist\\\"\",\"title\":\"Title\",\"album\":\"\","
       "\"track\":7,\"year\":\"\"},"
-      "\"extra\":{\"frames\":[{\"id\":\"COMM\",\"size\":14}],\"end_tags\":[],"
-      "\"save_drops\":\"1 other frame\"}}\n";
+      "\"extra\":{\"frames\":[{\"id\":\"COMM\",\"size\":14}],\"cut_values\":[],"
+      "\"unreadable_bytes\":0,\"audio\":{\"start\":" +
+      std::to_string(tag.size()) + ",\"end\":" + std::to_string(tag.size() + 300) +
+      "},\"front_tags\":[],\"end_tags\":[{\"kind\":\"ID3v1\",\"offset\":" +
+      std::to_string(tag.size() + 300) +
+      ",\"size\":128}],\"save_drops\":\"ID3v1 tag, 1 other frame\"}}\n";
   EXPECT_EQ(run.Out, expected);
 }
 
@@ -65,11 +69,65 @@ TEST(CliShow, ListsWhatASaveWouldDrop) {
   EXPECT_EQ(run.ExitCode, 0);
   const std::string extra =
       "\"extra\":{\"frames\":[{\"id\":\"APIC\",\"size\":2062,\"picture_type\":3,"
-      "\"mime\":\"image/jpeg\"},{\"id\":\"USLT\",\"size\":10}],"
-      "\"end_tags\":[{\"kind\":\"APEv2\",\"offset\":" +
+      "\"mime\":\"image/jpeg\"},{\"id\":\"USLT\",\"size\":10}],\"cut_values\":[],"
+      "\"unreadable_bytes\":0,\"audio\":{\"start\":" +
+      std::to_string(tag.size()) + ",\"end\":" + std::to_string(tag.size() + 300) +
+      "},\"front_tags\":[],\"end_tags\":[{\"kind\":\"APEv2\",\"offset\":" +
       std::to_string(tag.size() + 300) +
-      ",\"size\":32}],\"save_drops\":\"cover art (2 KB), lyrics, APEv2 tag\"}}\n";
+      ",\"size\":32},{\"kind\":\"ID3v1\",\"offset\":" + std::to_string(tag.size() + 332) +
+      ",\"size\":128}],\"save_drops\":\"cover art (2 KB), lyrics, APEv2 tag, ID3v1 tag\"}}\n";
   EXPECT_NE(run.Out.find(extra), std::string::npos) << run.Out;
+}
+
+// What show says lies around the audio is what save drops, and save keeps the audio alone.
+TEST(CliShowAndSave, AgreeOnTheTagsAroundTheAudio) {
+  const std::string head = Tag(3, Frame23("TIT2", Latin1Text("Old")), 10);
+  const std::string audio = test::Audio(1500);
+  const std::string second = Tag(3, Frame23("TPE1", Latin1Text("Older")));
+  const std::string appended = test::TagWithFooter(test::Frame24("TIT2", Latin1Text("Appended")));
+  struct TCase {
+    const char* Name;
+    std::string Front, Tail;
+    std::string FrontTags, EndTags;  // the kinds show names, in file order
+    int Dropped;                     // the lines save prints of what it dropped
+  };
+  const TCase cases[] = {
+      {"APEv2 of 131 bytes", "", test::ApeTag(67, true), "", "APEv2", 1},
+      {"ID3v1 before APEv2", "", Trailer({}) + test::ApeTag(67, true), "", "ID3v1 APEv2", 2},
+      {"appended ID3v2 after APEv2", "", test::ApeTag(20, false) + appended, "", "APEv2 ID3v2", 2},
+      {"appended ID3v2 after ID3v1", "", Trailer({}) + appended, "", "ID3v1 ID3v2", 2},
+      {"a second ID3v2 tag", second, Trailer({}), "ID3v2", "ID3v1", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const std::string path = folder / "a.mp3";
+    WriteFileBytes(path, head + c.Front + audio + c.Tail);
+    const test::TRunResult shown = RunCli({"show", path});
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Err;
+    const auto kinds = [&](const char* list) {
+      std::string named;
+      const std::size_t from = shown.Out.find(list);
+      const std::size_t to = shown.Out.find(']', from);
+      for (std::size_t at = shown.Out.find("\"kind\":\"", from); at < to;
+           at = shown.Out.find("\"kind\":\"", at + 1))
+        named += (named.empty() ? "" : " ") +
+                 shown.Out.substr(at + 8, shown.Out.find('"', at + 8) - at - 8);
+      return named;
+    };
+    EXPECT_EQ(kinds("\"front_tags\""), c.FrontTags);
+    EXPECT_EQ(kinds("\"end_tags\""), c.EndTags);
+    const test::TRunResult saved =
+        RunCli({"save", path, "--artist", "A", "--title", "T", "--no-rename"});
+    ASSERT_EQ(saved.ExitCode, 0) << saved.Err;
+    // The new tag, then the audio and nothing else.
+    const std::string bytes = test::ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), 10u);
+    std::size_t tagEnd = 10;
+    for (int i = 6; i < 10; ++i) tagEnd += static_cast<std::size_t>(bytes[i]) << (7 * (9 - i));
+    EXPECT_TRUE(bytes.substr(tagEnd) == audio);
+    EXPECT_EQ(CountLines(saved.Err), c.Dropped) << saved.Err;
+  }
 }
 
 TEST(CliShow, MissingFileIsReportedAndTheOthersAreStillShown) {

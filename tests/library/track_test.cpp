@@ -129,7 +129,7 @@ TEST(Load, OpensTheFileOnceAndAsksNoOtherQuestion) {
   track.Load(path);
   EXPECT_EQ(platform::CallCount(platform::TOperation::Open), 1);
   EXPECT_EQ(platform::CallCount(platform::TOperation::Stat), 1);  // the open file's own status
-  EXPECT_EQ(platform::CallCount(platform::TOperation::Read), 2);  // the head, then the trailer
+  EXPECT_EQ(platform::CallCount(platform::TOperation::Read), 2);  // the head, then the end
   faults.Clear();
   EXPECT_EQ(track.V1Tag.Title, "V1");
   EXPECT_EQ(track.V2Tag.Title, "T");
@@ -263,12 +263,14 @@ TEST(LoadListFields, GivesTheLineLoadGivesAndDecodesNothingElse) {
   }
 }
 
-TEST(LoadListFields, MakesTheSameSystemCallsAsLoad) {
+// The list line of a file with an ID3v2 tag takes nothing from the end of the file.
+TEST(LoadListFields, MakesNoMoreSystemCallsThanLoad) {
   TTempFolder folder;
   const std::string path = folder / "Artist - Title.mp3";
   WriteFileBytes(path, Tag(3, Frame23("TIT2", Latin1Text("T"))) + Audio(9000) +
                            Trailer({"V1", "", "", "", "", 1, 1}));
   for (const bool listFields : {false, true}) {
+    SCOPED_TRACE(listFields ? "LoadListFields" : "Load");
     test::TFaultScope faults;
     faults.StartCounting();
     TMP3File track;
@@ -279,7 +281,8 @@ TEST(LoadListFields, MakesTheSameSystemCallsAsLoad) {
     }
     EXPECT_EQ(platform::CallCount(platform::TOperation::Open), 1);
     EXPECT_EQ(platform::CallCount(platform::TOperation::Stat), 1);
-    EXPECT_EQ(platform::CallCount(platform::TOperation::Read), 2);  // the head, then the trailer
+    // The head, then (for Load) the end of the file.
+    EXPECT_EQ(platform::CallCount(platform::TOperation::Read), listFields ? 1 : 2);
     faults.Clear();
     EXPECT_EQ(track.V2Tag.Title, "T");
   }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -149,6 +150,25 @@ std::string Frame22(std::string_view id, std::string_view data) {
          std::string(data);
 }
 
+std::string Compressed(std::string_view data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+            reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 9);
+  out.resize(size);
+  return out;
+}
+
+std::string Compressed23(std::string_view id, std::string_view data) {
+  return Frame23(id, BigEndianBytes(static_cast<std::uint32_t>(data.size()), 4) + Compressed(data),
+                 0x0080);
+}
+
+std::string Compressed24(std::string_view id, std::string_view data) {
+  return Frame24(id, SyncSafe32(static_cast<std::uint32_t>(data.size())) + Compressed(data),
+                 0x0009);
+}
+
 std::string Latin1Text(std::string_view text) {
   return std::string(1, '\0') + std::string(text);
 }
@@ -157,6 +177,36 @@ std::string Tag(std::uint8_t version, std::string_view frames, std::size_t paddi
                 std::uint8_t flags) {
   const auto size = static_cast<std::uint32_t>(frames.size() + padding);
   return TagHeader(version, flags, size) + std::string(frames) + std::string(padding, '\0');
+}
+
+std::string TagWithFooter(std::string_view frames) {
+  const std::string header = TagHeader(4, 0x10, static_cast<std::uint32_t>(frames.size()));
+  return header + std::string(frames) + "3DI" + header.substr(3);
+}
+
+std::string ApeTag(std::size_t items, bool withHeader) {
+  // Preamble, version 2000, size of the items and the footer, item count, flags, 8 reserved
+  // bytes; numbers little-endian.
+  const auto block = [&](bool header) {
+    std::string bytes = "APETAGEX";
+    const auto put = [&bytes](std::uint32_t value) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(2000);
+    put(static_cast<std::uint32_t>(items + 32));
+    put(1);
+    put((withHeader ? 0x80000000u : 0) | (header ? 0x20000000u : 0));
+    return bytes + std::string(8, '\0');
+  };
+  return (withHeader ? block(true) : "") + std::string(items, 'i') + block(false);
+}
+
+std::string LyricsBlock(std::string_view lyrics) {
+  const std::string length = std::to_string(lyrics.size());
+  const std::string body = "LYRICSBEGIN" + std::string("IND00002") + "10" + "LYR" +
+                           std::string(5 - length.size(), '0') + length + std::string(lyrics);
+  const std::string size = std::to_string(body.size());
+  return body + std::string(6 - size.size(), '0') + size + "LYRICS200";
 }
 
 std::string Trailer(const TTrailerFields& fields) {

@@ -54,11 +54,25 @@ std::string Frame23(std::string_view id, std::string_view data, std::uint16_t fl
 std::string Frame24(std::string_view id, std::string_view data, std::uint16_t flags = 0);
 // A version 2.2 frame: three-letter identifier, 24-bit size, data.
 std::string Frame22(std::string_view id, std::string_view data);
+// The data as a zlib stream.
+std::string Compressed(std::string_view data);
+// A version 2.3 frame, compressed, its decompressed size in front.
+std::string Compressed23(std::string_view id, std::string_view data);
+// A version 2.4 frame, compressed, with the data-length indicator.
+std::string Compressed24(std::string_view id, std::string_view data);
 // Text frame data in encoding 0: a zero byte, then the text.
 std::string Latin1Text(std::string_view text);
 // A whole tag: header of the given version and flags, the frames, then `padding` zero bytes.
 std::string Tag(std::uint8_t version, std::string_view frames, std::size_t padding = 0,
                 std::uint8_t flags = 0);
+
+// A version 2.4 tag with a footer ("3DI"), as a writer appends it behind the audio.
+std::string TagWithFooter(std::string_view frames);
+// An APEv2 tag of `items` bytes of items (one item as far as its count goes), with its header
+// when asked.
+std::string ApeTag(std::size_t items, bool withHeader);
+// A Lyrics3v2 block holding the lyrics.
+std::string LyricsBlock(std::string_view lyrics);
 
 struct TTrailerFields {
   std::string Title, Artist, Album, Year, Comment;

@@ -1,7 +1,7 @@
 // What the readers make of real files written by other tools (tests/data). The expectations
 // come from an independent byte-level parse of each file, put through this program's rules:
-// the first 250 bytes of a frame, a genre "(n)" or "n" named from the genre table, several
-// values joined by "/", the 2.4 year cut from TDRC.
+// a frame's data read whole, a genre "(n)" or "n" named from the genre table, several values
+// joined by "/", the 2.4 year cut from TDRC.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -72,10 +72,9 @@ std::vector<TCorpusCase> CorpusCases() {
        {true, 3, 1924, "Straße", "Café Müller", "Album", 3, "2001", "Rock", "Hello"}},
       {"v23_mutagen_long_title.mp3",
        noV1,
-       // 250 bytes: the encoding byte and 249 characters of the title; the comment loses four
-       // bytes to encoding and language and one to the empty description's terminator.
-       {true, 3, 1656, Repeated("Long title ", 249), "Artist", "", 0, "", "",
-        Repeated("comment ", 245)}},
+       // Both longer than the 250 bytes of the earlier reader, read whole.
+       {true, 3, 1656, Repeated("Long title ", 300), "Artist", "", 0, "", "",
+        Repeated("comment ", 260)}},
       {"v23_utf16_mutagen.mp3",
        noV1,
        {true, 3, 1298, "Überschall", "Artist One/Artist Two", "Album ü", 3, "2003", "Rock",

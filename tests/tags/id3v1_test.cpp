@@ -133,14 +133,15 @@ TEST(ID3v1ReadTag, BothEndBytesSpacesIsLayout10) {
   EXPECT_EQ(tag.Comment, "note");
 }
 
-TEST(ID3v1ReadTag, RightTrimsFieldsButKeepsInnerZeroBytesAndLeadingSpaces) {
+// A zero byte ends a value: what a writer left behind it is no part of it.
+TEST(ID3v1ReadTag, ValueEndsAtItsFirstZeroByteAndKeepsLeadingSpaces) {
   TTempFolder folder;
   std::string trailer = Trailer({"", "  Lead", "", "", "", 1, 0});
   trailer.replace(3, 30, std::string("ab\0cd", 5) + std::string(25, '\0'));
   trailer.replace(63, 30, std::string(30, ' '));
   trailer.replace(93, 4, "99\t\x01");
   const TID3v1 tag = ReadFrom(folder, trailer);
-  EXPECT_EQ(tag.Title, std::string("ab\0cd", 5));
+  EXPECT_EQ(tag.Title, "ab");
   EXPECT_EQ(tag.Artist, "  Lead");
   EXPECT_EQ(tag.Album, "");
   EXPECT_EQ(tag.Year, "99");

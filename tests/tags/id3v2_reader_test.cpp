@@ -128,14 +128,34 @@ TEST(ID3v2ReadTag, FrameReachingPastTagSizeIsReadWhole) {
   EXPECT_EQ(ReadFrom(bytes).Tag.Title, "Song title");
 }
 
-TEST(ID3v2ReadTag, LongFrameGivesItsFirst250BytesAndTheWalkGoesOnAfterIt) {
-  std::string long300(299, 'x');
-  for (std::size_t i = 0; i < long300.size(); i += 10)
-    long300[i] = static_cast<char>('0' + i / 10 % 10);
-  const TRead read =
-      ReadFrom(Tag(3, Frame23("TIT2", Latin1Text(long300)) + Frame23("TPE1", Latin1Text("Band"))));
-  EXPECT_EQ(read.Tag.Title, long300.substr(0, 249));  // the encoding byte is the 250th
-  EXPECT_EQ(read.Tag.Artist, "Band");
+// A value is read whole up to 64 KiB of data, its encoding byte among them, and cut there.
+TEST(ID3v2ReadTag, ValueIsReadWholeUpTo64KiBAndTheWalkGoesOnAfterIt) {
+  const auto text = [](std::size_t size) {
+    std::string value(size, 'x');
+    for (std::size_t i = 0; i < value.size(); i += 10)
+      value[i] = static_cast<char>('0' + i / 10 % 10);
+    return value;
+  };
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {299, 299}, {65535, 65535}, {65536, 65535}, {200000, 65535}};
+  for (const auto& [size, kept] : cases) {
+    const std::string title = text(size);
+    const TRead read =
+        ReadFrom(Tag(3, Frame23("TIT2", Latin1Text(title)) + Frame23("TPE1", Latin1Text("Band"))));
+    EXPECT_TRUE(read.Tag.Title == title.substr(0, kept)) << size;
+    EXPECT_EQ(read.Tag.Artist, "Band") << size;
+  }
+}
+
+// A cut that splits a character drops the part of it that was read.
+TEST(ID3v2ReadTag, ACutValueEndsOnAWholeCharacter) {
+  const std::string utf8 = "\x03" + std::string(65534, 'a') + "\xC3\xA9";  // é across the cut
+  std::string utf16 = Bytes({1, 0xFF, 0xFE});
+  for (int i = 0; i < 32765; ++i) utf16 += std::string("b\0", 2);
+  utf16 += Bytes({0x3D, 0xD8, 0x00, 0xDE});  // a surrogate pair across the cut
+  // Compared whole, not printed: a failure would print 64 KiB.
+  EXPECT_TRUE(ReadFrom(Tag(3, Frame23("TIT2", utf8))).Tag.Title == std::string(65534, 'a'));
+  EXPECT_TRUE(ReadFrom(Tag(3, Frame23("TIT2", utf16))).Tag.Title == std::string(32765, 'b'));
 }
 
 TEST(ID3v2ReadTag, IdentifierNeedsOnlyAnUpperCaseFirstLetter) {
@@ -175,10 +195,14 @@ TEST(ID3v2ReadTag, TrackKeepsTheLow8BitsOfItsNumber) {
   }
 }
 
-TEST(ID3v2ReadTag, CommentDropsEncodingAndLanguage) {
+// A comment is its text: never its language or its description, and no zero byte.
+TEST(ID3v2ReadTag, CommentIsItsTextAlone) {
   const std::pair<std::string, std::string> cases[] = {
       {std::string("\0eng\0Nice", 9), "Nice"},
-      {std::string("\0engd\0Nice", 10), std::string("d\0Nice", 6)},
+      {std::string("\0engd\0Nice", 10), "Nice"},
+      {std::string("\0engDesc\0", 9), ""},              // a description and an empty text
+      {std::string("\0engDesc", 8), ""},                // a description without its end: no text
+      {std::string("\0eng\0One\0Two", 13), "One/Two"},  // several texts, joined
       {std::string("\0eng", 4), ""},
       {std::string("\0e", 2), ""},
       {std::string("\0\0\0\0\0Hello", 10), "Hello"},  // a language of three zero bytes
@@ -255,8 +279,7 @@ TEST(ID3v2ReadTag, DecodesUtf16CommentWithDescription) {
   const std::string withDescription =
       Bytes({1, 'e', 'n', 'g', 0xFF, 0xFE, 'd', 0, 0, 0, 0xFE, 0xFF, 0, 'H', 0, 'i', 0, 0});
   EXPECT_EQ(ReadFrom(Tag(3, Frame23("COMM", noDescription))).Tag.Comment, "Hi");
-  EXPECT_EQ(ReadFrom(Tag(3, Frame23("COMM", withDescription))).Tag.Comment,
-            std::string("d\0Hi", 4));
+  EXPECT_EQ(ReadFrom(Tag(3, Frame23("COMM", withDescription))).Tag.Comment, "Hi");
 }
 
 TEST(ID3v2ReadTag, Utf16TrackAndGenreAreReadAfterDecoding) {
@@ -281,12 +304,13 @@ TEST(DecodeTextFrame, DecodesEachEncodingAndKeepsZeroBytes) {
   for (const auto& [data, text] : cases) EXPECT_EQ(DecodeTextFrame(data), text);
 }
 
-TEST(DecodeCommentFrame, GivesDescriptionZeroByteAndText) {
-  EXPECT_EQ(DecodeCommentFrame(std::string("\0engd\0t", 7)), std::string("d\0t", 3));
+TEST(DecodeCommentFrame, GivesItsTextAlone) {
+  EXPECT_EQ(DecodeCommentFrame(std::string("\0engd\0t", 7)), "t");
   EXPECT_EQ(DecodeCommentFrame(std::string("\x03"
                                            "eng\0\xC3\xA9",
                                            7)),
-            std::string("\0\xC3\xA9", 3));
+            "\xC3\xA9");
+  EXPECT_EQ(DecodeCommentFrame(std::string("\0engd", 5)), "");
   EXPECT_EQ(DecodeCommentFrame(std::string("\0eng", 4)), "");
   EXPECT_EQ(DecodeCommentFrame(""), "");
 }
@@ -382,7 +406,24 @@ TEST(GenreFromText, NamesATableIndexAndOtherwiseDropsEverythingUpToTheLastParent
   for (const auto& [text, genre] : cases) EXPECT_EQ(GenreFromText(text), genre) << text;
 }
 
-TEST(ReadFrames, GivesTheFirst250BytesOfEachFrameZeroPaddedAndLeavesOtherSlots) {
+// Of a genre of several values each is read as one genre alone; the others stay as they stand.
+TEST(GenreFromText, NamesEachNumberAmongSeveralValues) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"17/Pop", "Rock/Pop"},    {"Pop/17", "Pop/Rock"},
+      {"(17)/(13)", "Rock/Pop"}, {"(17)Rock/Pop", "Rock/Pop"},
+      {"AC/DC", "AC/DC"},        {" 17 / Pop ", "Rock/ Pop"},
+      {"Rock/148", "Rock/148"},  {"Drum & Bass/(0)", "Drum & Bass/Blues"}};
+  for (const auto& [text, genre] : cases) EXPECT_EQ(GenreFromText(text), genre) << text;
+}
+
+TEST(ID3v2ReadTag, SeveralGenreValuesOfVersion24AreEachNamed) {
+  const TRead read = ReadFrom(Tag(4, Frame24("TCON", std::string("\x03"
+                                                                 "17\0Pop\0(13)",
+                                                                 12))));
+  EXPECT_EQ(read.Tag.Genre, "Rock/Pop/Pop");
+}
+
+TEST(ReadFrames, GivesTheDataOfEachFrameWholeAndLeavesOtherSlots) {
   TTempFolder folder;
   const std::string path = folder / "song.mp3";
   const std::string longTitle = Latin1Text(std::string(300, 't'));
@@ -395,10 +436,8 @@ TEST(ReadFrames, GivesTheFirst250BytesOfEachFrameZeroPaddedAndLeavesOtherSlots) 
   info.Values[kCommentSlot] = "kept";
   ASSERT_TRUE(ProbeHeader(file, info));
   ReadFrames(file, info);
-  EXPECT_EQ(info.Values[kTitleSlot], longTitle.substr(0, 250));
-  std::string artist = Latin1Text("Later");
-  artist.resize(250, '\0');
-  EXPECT_EQ(info.Values[kArtistSlot], artist);
+  EXPECT_EQ(info.Values[kTitleSlot], longTitle);
+  EXPECT_EQ(info.Values[kArtistSlot], Latin1Text("Later"));
   EXPECT_EQ(info.Values[kAlbumSlot], "");
   EXPECT_EQ(info.Values[kCommentSlot], "kept");
 }

@@ -1,5 +1,5 @@
 // The fields read from frames whose data ends in zero bytes, in each encoding: each field is the
-// trimmed decoding of the frame's first 250 bytes, zero-padded, however its text ends.
+// trimmed decoding of the frame's data followed by zero bytes, however its text ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +19,7 @@ using test::TTempFolder;
 using test::WriteFileBytes;
 
 std::string Padded(std::string data) {
-  data.resize(250, '\0');
-  return data;
+  return data + std::string(2, '\0');
 }
 
 TID3v2 ReadTitleAndComment(const std::string& title, const std::string& comment) {
@@ -53,16 +52,16 @@ TEST(ID3v2ZeroTail, TitleIsTheTrimmedDecodingOfThePaddedData) {
       {"UTF-16 a zero high byte before the end", Bytes({1, 0xFF, 0xFE, 0, 'a', 0}), "\xE6\x84\x80"},
       {"UTF-8 cut sequence before zeros", Bytes({3, 'o', 0xC3, 0, 0}), "o\xEF\xBF\xBD"},
       {"unknown encoding byte", std::string("Hello\0\0", 7), "Hello"},
-      {"UTF-16 longer than 250 bytes: 123 code units and a lone byte are kept",
+      {"UTF-16 longer than the 250 bytes of the earlier reader",
        [] {
          std::string data = Bytes({1, 0xFF, 0xFE});
          for (int i = 0; i < 150; ++i) data += std::string("z\0", 2);
          return data;
        }(),
-       std::string(123, 'z')},
+       std::string(150, 'z')},
   };
   for (const auto& row : cases) {
-    EXPECT_EQ(Trim(DecodeTextFrame(Padded(row.Data).substr(0, 250))), row.Expected) << row.Name;
+    EXPECT_EQ(Trim(DecodeTextFrame(Padded(row.Data))), row.Expected) << row.Name;
     // The title joins the values that zero bytes keep apart.
     std::string title = row.Expected;
     std::replace(title.begin(), title.end(), '\0', '/');
@@ -72,10 +71,9 @@ TEST(ID3v2ZeroTail, TitleIsTheTrimmedDecodingOfThePaddedData) {
 
 TEST(ID3v2ZeroTail, CommentIsTheTrimmedDecodingOfThePaddedData) {
   const TZeroTailCase cases[] = {
-      {"Latin-1 description and text", std::string("\0engd\0t\0\0", 9), std::string("d\0t", 3)},
+      {"Latin-1 description and text", std::string("\0engd\0t\0\0", 9), "t"},
       {"UTF-16 description and text",
-       Bytes({1, 'e', 'n', 'g', 0xFF, 0xFE, 'd', 0, 0, 0, 0xFF, 0xFE, 't', 0, 0, 0}),
-       std::string("d\0t", 3)},
+       Bytes({1, 'e', 'n', 'g', 0xFF, 0xFE, 'd', 0, 0, 0, 0xFF, 0xFE, 't', 0, 0, 0}), "t"},
       {"UTF-16 text whose last byte pairs with the padding",
        Bytes({1, 'e', 'n', 'g', 0, 0, 0xFF, 0xFE, 'o', 0, 'k'}), "ok"},
       {"shorter than its language", Bytes({0, 'e'}), ""},

@@ -10,11 +10,13 @@
 namespace sorrelwright {
 namespace {
 
+using test::ApeTag;
 using test::Audio;
 using test::Frame22;
 using test::Frame23;
 using test::Frame24;
 using test::Latin1Text;
+using test::LyricsBlock;
 using test::Tag;
 using test::TTempFolder;
 
@@ -33,21 +35,6 @@ std::string ApicData(std::string_view mime, char type, std::string_view image) {
          std::string(image);
 }
 
-// An APEv2 tag of `items` bytes of items, with its header when asked.
-std::string ApeTag(std::size_t items, bool withHeader) {
-  auto block = [&](bool header) {
-    std::string b = "APETAGEX";
-    b += test::BigEndianBytes(0xD0070000, 4);  // version 2000, little-endian
-    const std::uint32_t size = static_cast<std::uint32_t>(items + 32);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(size >> (8 * i)));
-    b += std::string("\x01\0\0\0", 4);  // one item
-    const std::uint32_t flags = (withHeader ? 0x80000000u : 0) | (header ? 0x20000000u : 0);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(flags >> (8 * i)));
-    return b + std::string(8, '\0');
-  };
-  return (withHeader ? block(true) : "") + std::string(items, 'i') + block(false);
-}
-
 // A version 2.3 frame in a tag that is unsynchronised as a whole: its size counts the bytes
 // before the zero byte is put after every 0xFF.
 std::string UnsynchronisedFrame23(std::string_view id, std::string_view data) {
@@ -58,14 +45,6 @@ std::string UnsynchronisedFrame23(std::string_view id, std::string_view data) {
   }
   return std::string(id) + test::BigEndianBytes(static_cast<std::uint32_t>(data.size()), 4) +
          std::string(2, '\0') + stored;
-}
-
-std::string LyricsBlock(std::string_view lyrics) {
-  std::string body = "LYRICSBEGIN" + std::string("IND00002") + "10" + "LYR" +
-                     std::string(5 - std::to_string(lyrics.size()).size(), '0') +
-                     std::to_string(lyrics.size()) + std::string(lyrics);
-  std::string size = std::to_string(body.size());
-  return body + std::string(6 - size.size(), '0') + size + "LYRICS200";
 }
 
 TEST(TagContents, ListsTheFramesASaveDoesNotWriteAgain) {
@@ -104,9 +83,9 @@ TEST(TagContents, AFileThisProgramSavedDropsNothing) {
   tag.SetComment(kSavedMarker);
   const TTagContents contents = ContentsOf(tag.BuildTag() + Audio(300));
   EXPECT_TRUE(contents.OtherFrames.empty());
-  EXPECT_TRUE(contents.EndBlocks.empty());
+  EXPECT_TRUE(contents.Bounds.After.empty());
   EXPECT_EQ(LossSummary(contents), "");
-  EXPECT_EQ(contents.AudioEnd, static_cast<std::int64_t>(tag.BuildTag().size() + 300));
+  EXPECT_EQ(contents.Bounds.End, static_cast<std::int64_t>(tag.BuildTag().size() + 300));
 }
 
 // The same picture in each version's own frame form reads the same.
@@ -137,7 +116,9 @@ TEST(TagContents, PicturesOfEveryVersionReadAlike) {
   }
 }
 
-TEST(TagContents, CompressedOrCutPicturesAreOtherFramesNotPictures) {
+// A picture that cannot be read whole (a compression that does not inflate, a frame cut short)
+// can only be dropped.
+TEST(TagContents, BrokenOrCutPicturesAreOtherFramesNotPictures) {
   const std::string frames = Frame23("APIC", std::string("\0\0\0\x09xyzzy", 9), 0x0080) +
                              Frame23("APIC", std::string("\0image/png", 10));
   const TTagContents contents = ContentsOf(Tag(3, frames) + Audio(100));
@@ -176,14 +157,16 @@ TEST(TagContents, FindsTheOldTagsBehindTheAudioInEitherOrder) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TTagContents contents = ContentsOf(head + audio + c.Tail);
-    EXPECT_EQ(contents.HasTrailer, c.Trailer);
-    EXPECT_EQ(contents.AudioEnd, audioEnd);
-    ASSERT_EQ(contents.EndBlocks.size(), c.Kinds.size());
-    for (std::size_t i = 0; i < c.Kinds.size(); ++i)
-      EXPECT_EQ(contents.EndBlocks[i].Kind, c.Kinds[i]);
+    EXPECT_EQ(contents.Bounds.Trailer() != nullptr, c.Trailer);
+    EXPECT_EQ(contents.Bounds.End, audioEnd);
+    std::vector<std::string> kinds;
+    for (const TTagBlock& block : contents.Bounds.After) {
+      if (block.Kind != TBlockKind::ID3v1) kinds.push_back(BlockKindName(block.Kind));
+    }
+    EXPECT_EQ(kinds, c.Kinds);
   }
   const TTagContents both = ContentsOf(head + audio + lyrics + ape + trailer);
-  EXPECT_EQ(LossSummary(both), "Lyrics3v2 tag, APEv2 tag");
+  EXPECT_EQ(LossSummary(both), "Lyrics3v2 tag, APEv2 tag, ID3v1 tag");
 }
 
 // Claims that do not hold leave the audio alone.
@@ -198,8 +181,8 @@ TEST(TagContents, BrokenEndBlocksAreAudio) {
   const std::string tails[] = {hugeApe, lyricsWithoutBegin, "123456LYRICS200", "APETAGEX"};
   for (const std::string& tail : tails) {
     const TTagContents contents = ContentsOf(head + audio + tail);
-    EXPECT_TRUE(contents.EndBlocks.empty());
-    EXPECT_EQ(contents.AudioEnd,
+    EXPECT_TRUE(contents.Bounds.After.empty());
+    EXPECT_EQ(contents.Bounds.End,
               static_cast<std::int64_t>(head.size() + audio.size() + tail.size()));
   }
 }
@@ -213,7 +196,62 @@ TEST(TagContents, MalformedTagsAreReadAsFarAsTheyAreSound) {
   EXPECT_EQ(contents.OtherFrames[0].Id, "PRIV");
   EXPECT_TRUE(ContentsOf("").OtherFrames.empty());
   EXPECT_TRUE(ContentsOf("ID3").OtherFrames.empty());
-  EXPECT_EQ(ContentsOf(Audio(10)).AudioEnd, 10);
+  EXPECT_EQ(ContentsOf(Audio(10)).Bounds.End, 10);
+}
+
+// A tag of only the frames whose values a save writes again drops nothing: each of them, in
+// each version, with the comment this program writes.
+TEST(TagContents, ATagOfOnlyTheFieldsReadDropsNothing) {
+  struct TVersion {
+    std::uint8_t Version;
+    std::vector<std::string> Ids;
+    std::string (*Frame)(std::string_view, std::string_view, std::uint16_t);
+  };
+  const auto frame22 = [](std::string_view id, std::string_view data, std::uint16_t) {
+    return Frame22(id, data);
+  };
+  const TVersion versions[] = {
+      {2, {"TT2", "TP1", "TAL", "TRK", "TYE", "TCO"}, frame22},
+      {3, {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "TDRC"}, Frame23},
+      {4, {"TIT2", "TPE1", "TALB", "TRCK", "TDRC", "TCON", "TYER"}, Frame24},
+  };
+  for (const TVersion& v : versions) {
+    const std::string marker = std::string("\0eng\0", 5) + std::string(kSavedMarker);
+    std::string all = v.Frame(v.Version == 2 ? "COM" : "COMM", marker, 0);
+    for (const std::string& id : v.Ids) {
+      const std::string one = v.Frame(id, Latin1Text("7"), 0);
+      EXPECT_EQ(LossDetails(ContentsOf(Tag(v.Version, one) + Audio(50))).size(), 0u) << id;
+      all += one;
+    }
+    const TTagContents contents = ContentsOf(Tag(v.Version, all, 30) + Audio(50));
+    EXPECT_EQ(LossSummary(contents), "") << int(v.Version);
+  }
+}
+
+// A value longer than the reader takes is saved cut: it is named.
+TEST(TagContents, AValueLongerThan64KiBIsNamedAsCut) {
+  const std::string title = Latin1Text(std::string(70000, 't'));
+  const TTagContents contents =
+      ContentsOf(Tag(3, Frame23("TIT2", title) + Frame23("TPE1", Latin1Text("Band"))) + Audio(50));
+  ASSERT_EQ(contents.CutValues.size(), 1u);
+  EXPECT_EQ(contents.CutValues[0].Id, "TIT2");
+  EXPECT_EQ(contents.CutValues[0].Size, 70001);
+  EXPECT_EQ(LossDetails(contents), std::vector<std::string>{"TIT2: cut to 64 KB of its 68 KB"});
+  EXPECT_EQ(LossSummary(contents), "1 value cut to 64 KB");
+}
+
+// A frame of a field that the reader does not take its value from is dropped like any other:
+// one it cannot read, and one a later frame of the field replaces.
+TEST(TagContents, FieldFramesTheReaderDoesNotTakeAreNamed) {
+  const std::string frames = Frame23("TIT2", "\x80" + Latin1Text("Secret"), 0x0040) +
+                             Frame23("TPE1", std::string("\0\0\0\x09xyzzy", 9), 0x0080) +
+                             Frame23("TALB", Latin1Text("First")) +
+                             Frame23("TALB", Latin1Text("Second")) +
+                             Frame23("TYER", Latin1Text("1999"));
+  const TTagContents contents = ContentsOf(Tag(3, frames) + Audio(50));
+  std::vector<std::string> ids;
+  for (const TOtherFrame& frame : contents.OtherFrames) ids.push_back(frame.Id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"TIT2", "TPE1", "TALB"}));
 }
 
 TEST(TagContents, PictureFrameRoundTrips) {
@@ -227,7 +265,8 @@ TEST(TagContents, PictureFrameRoundTrips) {
     const TPicture picture{.Mime = "image/png",
                            .Type = 4,
                            .Description = c.Description,
-                           .Data = std::string("\x89PNG\0\xFF", 6)};
+                           .Data = std::string("\x89PNG\0\xFF", 6),
+                           .StoredDescription = {}};
     const TTagContents contents = ContentsOf(Tag(3, BuildPictureFrame(picture)) + Audio(20));
     ASSERT_EQ(contents.Pictures.size(), 1u);
     EXPECT_EQ(contents.Pictures[0].Mime, picture.Mime);

@@ -3,7 +3,6 @@
 // comments that hold a player's data. Each file is read through Load and through the list line,
 // and saved with the values read: the save must keep them.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
@@ -16,6 +15,9 @@ namespace sorrelwright {
 namespace {
 
 using test::Bytes;
+using test::Compressed;
+using test::Compressed23;
+using test::Compressed24;
 using test::Frame22;
 using test::Frame23;
 using test::Frame24;
@@ -23,28 +25,6 @@ using test::Latin1Text;
 using test::Tag;
 using test::TTempFolder;
 using test::WriteFileBytes;
-
-std::string Compressed(std::string_view data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 9);
-  out.resize(size);
-  return out;
-}
-
-// A version 2.3 frame compressed with its decompressed size in front.
-std::string Compressed23(std::string_view id, std::string_view data) {
-  return Frame23(
-      id, test::BigEndianBytes(static_cast<std::uint32_t>(data.size()), 4) + Compressed(data),
-      0x0080);
-}
-
-// A version 2.4 frame, compressed, with the data-length indicator.
-std::string Compressed24(std::string_view id, std::string_view data) {
-  return Frame24(id, test::SyncSafe32(static_cast<std::uint32_t>(data.size())) + Compressed(data),
-                 0x0009);
-}
 
 // A version 2.4 frame whose size is stored as a plain integer, as some writers do.
 std::string PlainSized24(std::string_view id, std::string_view data) {
@@ -157,7 +137,7 @@ std::vector<TCase> Cases() {
                    Frame24("TPE1", Latin1Text("Band"))),
        TExpected{"Packed", "Band", "", "", ""}},
       {"2.3 compressed, long", Song(3, Compressed23("TIT2", Latin1Text(std::string(5000, 'x')))),
-       TExpected{std::string(249, 'x'), "", "", "", ""}},
+       TExpected{std::string(5000, 'x'), "", "", "", ""}},
       {"2.3 compressed, broken",
        Song(3, Frame23("TIT2", std::string("\0\0\0\x09xyzzyxyzzy", 14), 0x0080) +
                    Frame23("TPE1", Latin1Text("Band"))),
@@ -184,7 +164,7 @@ std::vector<TCase> Cases() {
                                       0, 'n', 0,   'X', 0,    0,    0,   0xFF, 0xFE, '1', 0}))),
        {}},
       {"a described comment alone", Song(2, Frame22("COM", Comment("d", "Nice"))),
-       TExpected{"", "", "", "", std::string("d\0Nice", 6)}},
+       TExpected{"", "", "", "", "Nice"}},
   };
 }
 

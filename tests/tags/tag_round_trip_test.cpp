@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, testing::ValuesIn(kCases),
                            return std::string(info.param.Name);
                          });
 
-TEST(RoundTripLimits, TitleOf300CharactersReadsBackAsItsFirst249) {
+TEST(RoundTripLimits, TitleOf300CharactersReadsBackWhole) {
   test::TTempFolder folder;
   const std::string path = folder / "track.mp3";
   test::WriteFileBytes(path, test::Audio(100));
@@ -84,7 +84,7 @@ TEST(RoundTripLimits, TitleOf300CharactersReadsBackAsItsFirst249) {
   ASSERT_TRUE(written.WriteTag(path));
   TID3v2 read;
   ASSERT_TRUE(read.ReadTag(path));
-  EXPECT_EQ(read.Title, title.substr(0, 249));
+  EXPECT_EQ(read.Title, title);
   EXPECT_EQ(test::ReadFileBytes(path).substr(written.BuildTag().size()), test::Audio(100));
 }
 
@@ -99,7 +99,8 @@ TEST(RoundTripLimits, SizesAroundTheSevenBitBoundaryReadBack) {
     TID3v2 read;
     ASSERT_TRUE(read.ReadTag(path));
     EXPECT_EQ(read.TagSize, static_cast<std::int32_t>(size + 10)) << size;
-    EXPECT_EQ(read.Title, std::string(249, 'x'));
+    // Up to 64 KiB of a frame's data, the encoding byte among them, is read.
+    EXPECT_EQ(read.Title, std::string(std::min<std::size_t>(size - 11, 65535), 'x')) << size;
   }
 }
 

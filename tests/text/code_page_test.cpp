@@ -55,32 +55,71 @@ TCodePage Named(const char* name) {
   return *codePage;
 }
 
-TEST(CodePages, LoadReadsBothTagsInTheChosenCodePage) {
+// The code page chosen for ID3v1 texts reads those alone: the ID3v2 tag's Latin-1 texts stay
+// Latin-1 (read as Windows-1252, which holds it).
+TEST(CodePages, TheID3v1CodePageReadsTheID3v1TagAlone) {
   for (const TCodePageCase& row : kCodePageCases) {
     TTempFolder folder;
-    WriteFileBytes(folder / "a.mp3", BothTags(Encoded(row.Text, row.Iconv)));
+    const std::string bytes = Encoded(row.Text, row.Iconv);
+    WriteFileBytes(folder / "a.mp3", BothTags(bytes));
     TMP3File track;
     track.CodePage = Named(row.Name);
     track.Load(folder / "a.mp3");
     EXPECT_EQ(track.V1Tag.Title, row.Text) << row.Name;
-    EXPECT_EQ(track.V2Tag.Title, row.Text) << row.Name;
+    EXPECT_EQ(track.V2Tag.Title, TCodePage().Decode(bytes)) << row.Name;
+    EXPECT_EQ(track.V2Tag.CodePageFields, 0) << row.Name;
   }
 }
 
-TEST(CodePages, TheListLineReadsEitherTagInTheChosenCodePage) {
+// The second choice reads the ID3v2 tag's single-byte texts alone, and marks each field it made
+// other than Latin-1 would have.
+TEST(CodePages, TheID3v2CodePageReadsTheID3v2TagAloneAndMarksWhatItChanged) {
+  for (const TCodePageCase& row : kCodePageCases) {
+    TTempFolder folder;
+    const std::string bytes = Encoded(row.Text, row.Iconv);
+    WriteFileBytes(folder / "a.mp3", BothTags(bytes));
+    TMP3File track;
+    track.V2CodePage = Named(row.Name);
+    track.Load(folder / "a.mp3");
+    EXPECT_EQ(track.V2Tag.Title, row.Text) << row.Name;
+    EXPECT_EQ(track.V1Tag.Title, TCodePage().Decode(bytes)) << row.Name;
+    EXPECT_EQ(track.V2Tag.ReadThroughCodePage(TV2Field::Title),
+              row.Text != TCodePage().Decode(bytes))
+        << row.Name;
+    EXPECT_FALSE(track.V2Tag.ReadThroughCodePage(TV2Field::Artist)) << row.Name;  // "Band"
+  }
+}
+
+TEST(CodePages, TheListLineReadsEachTagInItsOwnCodePage) {
   for (const TCodePageCase& row : kCodePageCases) {
     TTempFolder folder;
     const std::string bytes = Encoded(row.Text, row.Iconv);
     WriteFileBytes(folder / "v2.mp3", BothTags(bytes));
     WriteFileBytes(folder / "v1.mp3", test::Audio(256) + TrailerOf(bytes, ""));
-    TMP3File track;
-    track.CodePage = Named(row.Name);
-    for (const char* name : {"v2.mp3", "v1.mp3"}) {
+    for (const bool second : {false, true}) {
+      TMP3File track;
+      (second ? track.V2CodePage : track.CodePage) = Named(row.Name);
+      const char* name = second ? "v2.mp3" : "v1.mp3";
       track.LoadListFields(folder / name);
       EXPECT_EQ(DecodeListLine(EncodeListLine(folder / name, track)).Title, row.Text)
           << row.Name << " " << name;
     }
   }
+}
+
+// Texts that say their encoding (UTF-16, UTF-8) are never read through a code page.
+TEST(CodePages, TheID3v2CodePageLeavesUnicodeTextsAlone) {
+  TTempFolder folder;
+  const std::string utf16 = test::Bytes({1, 0xFF, 0xFE, 0xE9, 0x00, 0, 0});
+  WriteFileBytes(
+      folder / "a.mp3",
+      Tag(3, Frame23("TIT2", utf16) + Frame23("TPE1", "\x03\xC3\xA9")) + test::Audio(64));
+  TMP3File track;
+  track.V2CodePage = Named("Windows-1251");
+  track.Load(folder / "a.mp3");
+  EXPECT_EQ(track.V2Tag.Title, "\u00E9");
+  EXPECT_EQ(track.V2Tag.Artist, "\u00E9");
+  EXPECT_EQ(track.V2Tag.CodePageFields, 0);
 }
 
 TEST(RereadListLines, BuildsEachLineAgainInTheNewCodePage) {
@@ -106,6 +145,7 @@ TEST(RereadListLines, BuildsEachLineAgainInTheNewCodePage) {
 
 TEST(CodePages, ASaveWritesTheTextAsRead) {
   for (const TCodePageCase& row : kCodePageCases) {
+    SCOPED_TRACE(row.Name);
     TTempFolder folder;
     WriteFileBytes(folder / "a.mp3",
                    test::Audio(256) + TrailerOf(Encoded(row.Text, row.Iconv), "Band"));

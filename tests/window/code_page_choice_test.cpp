@@ -1,5 +1,7 @@
-// The code page choice of the panel: the panel and the list read again in the chosen code page,
-// the choice kept for the next window, the hint, and a save of what the panel shows.
+// The code page choices of the panel: the ID3v1 one and, apart from it, the one for the ID3v2
+// tag's Latin-1 texts; the panel and the list read again in the chosen code pages, the choices
+// kept for the next window, the hint, the mark of a value read through the second, and a save of
+// what the panel shows.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,21 @@ void ChooseWindows1251(TfrmMain& w) {
   w.panSave->cbCodePage->setFocus();
   QTest::keyClick(w.panSave->cbCodePage, Qt::Key_Down);
   QTest::keyClick(w.panSave->cbCodePage, Qt::Key_Down);
+}
+
+// The same with the ID3v2 choice (Latin-1 (ID3v2), Windows-1250, Windows-1251), by a click that
+// opens it and the keyboard in its list.
+void ChooseV2Windows1251(TfrmMain& w) {
+  QComboBox* choice = w.panSave->cbV2CodePage;
+  QTest::mouseClick(choice, Qt::LeftButton);
+  QVERIFY(QTest::qWaitForWindowExposed(choice->view()));
+  QTest::keyClick(choice->view(), Qt::Key_Down);
+  QTest::keyClick(choice->view(), Qt::Key_Down);
+  QTest::keyClick(choice->view(), Qt::Key_Return);
+}
+
+bool Marked(QWidget* box) {
+  return box->font().italic() && box->toolTip().contains(QStringLiteral("Windows-1251"));
 }
 
 }  // namespace
@@ -75,6 +92,53 @@ class CodePageChoiceTest : public QObject {
     H->Window = std::make_unique<TfrmMain>(H->Prompts);
     QCOMPARE(H->Window->panSave->cbCodePage->currentText(), QStringLiteral("Windows-1251"));
     QCOMPARE(std::string(H->Window->CurrentTrack().CodePage.Name()), std::string("Windows-1251"));
+  }
+
+  void theID3v2ChoiceIsOffByDefault() {
+    const TTagFields v2{.Artist = "Band", .Title = kTitle1251};
+    H->ShowFiles({H->Add("a.mp3", v2)});
+    TfrmMain& w = *H->Window;
+    QCOMPARE(w.panSave->cbV2CodePage->currentText(), QStringLiteral("Latin-1 (ID3v2)"));
+    QCOMPARE(w.panTags->edTitle_v2->text(), kTitleAs1252);
+    QVERIFY(!w.panTags->edTitle_v2->font().italic());
+  }
+
+  void theID3v2ChoiceReadsThatTagAloneMarksWhatItReadAndIsKept() {
+    const TTagFields v2{.Artist = "Band", .Title = kTitle1251};
+    const TTrailerFields v1 = TrailerOf(kArtist1251, kTitle1251);
+    const std::string path = H->Add("a.mp3", &v2, &v1);
+    H->ShowFiles({path});
+    TfrmMain& w = *H->Window;
+    ChooseV2Windows1251(w);
+    QCOMPARE(w.panSave->cbV2CodePage->currentText(), QStringLiteral("Windows-1251"));
+    QCOMPARE(w.panTags->edTitle_v2->text(), kTitle);
+    QVERIFY(Marked(w.panTags->edTitle_v2));
+    QVERIFY(!Marked(w.panTags->edArtist_v2));  // plain ASCII reads the same in both
+    QCOMPARE(w.panTags->edTitle_v1->text(), kTitleAs1252);
+    QCOMPARE(QString::fromStdString(DecodeListLine(H->Lines()[0]).Title), kTitle);
+
+    H->Window.reset();
+    H->Window = std::make_unique<TfrmMain>(H->Prompts);
+    QCOMPARE(H->Window->panSave->cbV2CodePage->currentText(), QStringLiteral("Windows-1251"));
+    QCOMPARE(std::string(H->Window->CurrentTrack().V2CodePage.Name()), std::string("Windows-1251"));
+    QCOMPARE(std::string(H->Window->CurrentTrack().CodePage.Name()), std::string("Windows-1252"));
+  }
+
+  // A code page chosen for an old ID3v1 tag leaves the ID3v2 tag's Latin-1 texts as they are,
+  // on screen and in the saved file.
+  void theID3v1ChoiceLeavesTheID3v2TagAlone() {
+    const TTagFields v2{.Artist = "Band", .Title = "Caf\xE9"};
+    const TTrailerFields v1 = TrailerOf(kArtist1251, kTitle1251);
+    H->ShowFiles({H->Add("a.mp3", &v2, &v1)});
+    TfrmMain& w = *H->Window;
+    ChooseWindows1251(w);
+    QCOMPARE(w.panTags->edTitle_v1->text(), kTitle);
+    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("Caf\u00E9"));
+    QVERIFY(!w.panTags->edTitle_v2->font().italic());
+    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+    TMP3File saved;
+    saved.Load(H->Files / "Band - 00 - Caf\xC3\xA9.mp3");
+    QCOMPARE(saved.V2Tag.Title, std::string("Caf\xC3\xA9"));
   }
 
   void aSaveWritesWhatThePanelShows() {

@@ -115,6 +115,25 @@ class PanelTest : public QObject {
     QCOMPARE(item->data().toString(), QStringLiteral("R&B Trio"));
   }
 
+  // A value of 40,000 characters is shown, offered and saved whole; its menu item shows its start.
+  void aLongValueIsTakenWhole() {
+    std::string title;
+    while (title.size() < 40000) title += "Long title " + std::to_string(title.size()) + " ";
+    title.resize(40000);
+    const TTagFields v2{.Artist = "Band", .Title = title};
+    H->ShowFiles({H->Add("a.mp3", v2)});
+    TfrmMain& w = *H->Window;
+    QCOMPARE(w.panTags->edTitle_v2->text().toStdString(), title);
+    QAction* item = w.panTags->menuItemID3v2->menu()->actions().at(1);
+    QCOMPARE(item->data().toString().toStdString(), title);
+    QVERIFY(item->text().size() <= 80);
+    QTest::mouseClick(w.panSave->cbRenameFile, Qt::LeftButton);  // no name is that long
+    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+    TMP3File saved;
+    saved.Load(H->Files / "a.mp3");
+    QVERIFY(saved.V2Tag.Title == title);
+  }
+
   void fileWithoutTags() {
     H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
     TfrmMain& w = *H->Window;

@@ -50,13 +50,13 @@ class UndoWindowTest : public QObject {
     H->ClickRow(1);
     QCOMPARE(w.CurrentFile(), second);
     QCOMPARE(w.panSave->lbSaveDrops->text(),
-             QStringLiteral("Save drops: cover art (5 KB), lyrics"));
+             QStringLiteral("Save drops: cover art (5 KB), lyrics, ID3v1 tag"));
     QVERIFY(
         w.panSave->lbSaveDrops->toolTip().contains(QStringLiteral("APIC: front cover, image/png")));
     QVERIFY(!w.panSave->cbKeepPictures->isChecked());
     ClickCheckBox(w.panSave->cbKeepPictures);
     QVERIFY(w.panSave->cbKeepPictures->isChecked());
-    QCOMPARE(w.panSave->lbSaveDrops->text(), QStringLiteral("Save drops: lyrics"));
+    QCOMPARE(w.panSave->lbSaveDrops->text(), QStringLiteral("Save drops: lyrics, ID3v1 tag"));
     QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
     const std::string saved = ReadFileBytes(H->Files / "Band - 00 - Two.mp3");
     QVERIFY(saved.find(kCover) != std::string::npos);
