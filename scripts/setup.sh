@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make pkg-config zlib1g-dev
+  g++ cmake ninja-build make pkg-config ccache zlib1g-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation x11-apps imagemagick xdotool
@@ -11,6 +11,12 @@ packages=(
   clang libclang-rt-14-dev clang-format
   desktop-file-utils appstream dpkg-dev file time librsvg2-bin groff-base
 )
+
+# Commit subjects are checked by the repository's own hooks (.githooks/), in a clone of it.
+if git rev-parse --is-inside-work-tree > /dev/null 2>&1 && [ -d .githooks ] &&
+   [ -z "$(git config --get core.hooksPath)" ]; then
+  git config core.hooksPath .githooks
+fi
 
 missing=()
 for p in "${packages[@]}"; do
