@@ -4,10 +4,10 @@
 #include <map>
 #include <string_view>
 
-#include "tags/byte_source.h"
+#include "byte_source.h"
+#include "id3v2_frames.h"
+#include "id3v2_walk.h"
 #include "tags/id3v2.h"
-#include "tags/id3v2_frames.h"
-#include "tags/id3v2_walk.h"
 #include "text/codecs.h"
 
 namespace sorrelwright {
