@@ -1,8 +1,12 @@
-// The run file of the journal: records appended one at a time under a lock, read back whole, and
-// trimmed with their blobs past the size limit.
+// The run file of the journal: records appended one at a time under a lock, read back with their
+// damage skipped and said, and trimmed with their blobs past the size limit.
 #include "library/journal.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 
 #include "library/journal_text.h"
@@ -15,12 +19,87 @@ using namespace journal;
 
 namespace {
 
+// A trim takes the journal down to this share of its limit, so that the next appends do not
+// trim again at once.
+constexpr std::int64_t kTrimToPercent = 75;
+
 void CollectBlobNames(const std::string& reference, std::set<std::string>& names) {
   if (reference.empty()) return;
   for (const std::string_view name : Split(reference, '+')) names.emplace(name);
 }
 
+class TJournalCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "journal"; }
+  std::string message(int value) const override {
+    switch (static_cast<TJournalError>(value)) {
+      case TJournalError::BlobMissing:
+        return "the journal's copy of the old bytes is missing";
+      case TJournalError::BlobDamaged:
+        return "the journal's copy of the old bytes is damaged";
+      case TJournalError::NoStateFolder:
+        return "neither XDG_STATE_HOME nor HOME is set, so there is no journal";
+    }
+    return "unknown journal error";
+  }
+};
+
+// The journal's own failure in words a user can act on.
+std::string JournalWords(std::error_code error) {
+  using std::errc;
+  if (error == errc::no_space_on_device ||
+      error == std::error_code(EDQUOT, std::generic_category()))
+    return "the disk is full";
+  if (error == errc::read_only_file_system) return "its file system is read-only";
+  if (error == errc::permission_denied || error == errc::operation_not_permitted)
+    return "you may not write there (" + error.message() + ")";
+  return error.message();
+}
+
+// A number kept only to spare work: not flushed, as a lost or garbled one is counted anew.
+void WriteHint(const std::string& path, std::int64_t value) {
+  platform::TFile file;
+  const std::string text = std::to_string(value);
+  if (!platform::CreateForWriting(path, 0600, file))
+    platform::WriteAll(file, text.data(), text.size());
+}
+
+std::int64_t BlobBytesOf(const std::vector<TJournalRun>& runs) {
+  std::int64_t bytes = 0;
+  for (const TJournalRun& run : runs) bytes += run.BlobBytes;
+  return bytes;
+}
+
 }  // namespace
+
+const std::error_category& JournalCategory() {
+  static const TJournalCategory category;
+  return category;
+}
+
+std::error_code make_error_code(TJournalError error) {
+  return {static_cast<int>(error), JournalCategory()};
+}
+
+std::string NewRunId() {
+  unsigned char bytes[8] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No random bytes yet: the clock and the process tell runs apart well enough.
+    const std::uint64_t mix =
+        static_cast<std::uint64_t>(std::time(nullptr)) ^ (std::uint64_t{0x9e37} << 32);
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(mix >> (8 * i));
+  }
+  std::string id;
+  AppendHex(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes), id);
+  return id;
+}
+
+std::string JournalFailureMessage(const TJournal& journal, std::error_code error,
+                                  std::string_view what) {
+  const std::string where = journal.Missing() ? std::string() : " in '" + journal.Folder() + "'";
+  return "cannot record " + std::string(what) + " for undo" + where + ": " + JournalWords(error) +
+         "; nothing was changed (to go on without undo, set SORRELWRIGHT_JOURNAL=off)";
+}
 
 TJournal::TJournal(std::string folder, std::int64_t limit)
     : FFolder(std::move(folder)), FLimit(limit) {
@@ -33,12 +112,31 @@ TJournal TJournal::ForUser() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return TJournal(std::string(state) + "/sorrelwright");
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return TJournal("");
-  return TJournal(std::string(home) + "/.local/state/sorrelwright");
+  if (home != nullptr && home[0] == '/') {
+    return TJournal(std::string(home) + "/.local/state/sorrelwright");
+  }
+  TJournal missing("");
+  missing.FMissing = true;
+  return missing;
 }
 
 std::string TJournal::JournalPath() const {
   return FFolder + "journal";
+}
+
+platform::TFile TJournal::MarkUndoRunning() const {
+  platform::TFile mark;
+  if (Enabled() && !platform::MakeFolders(FFolder)) {
+    platform::OpenLockFile(FFolder + "undo-running", platform::TLockKind::Exclusive, true, mark);
+  }
+  return mark;
+}
+
+bool TJournal::UndoRunning() const {
+  if (!Enabled()) return false;
+  platform::TFile probe;
+  return platform::OpenLockFile(FFolder + "undo-running", platform::TLockKind::Shared, false,
+                                probe) == std::errc::operation_would_block;
 }
 
 std::error_code TJournal::Append(const TJournalRun& run) const {
@@ -47,77 +145,116 @@ std::error_code TJournal::Append(const TJournalRun& run) const {
 }
 
 std::error_code TJournal::Append(const TRunText& run) const {
+  if (FMissing) return TJournalError::NoStateFolder;
   if (!Enabled()) return {};
+  return AppendText(run.Text(), run.BlobBytes());
+}
+
+std::error_code TJournal::AppendDone(const TJournalDone& done) const {
+  if (!Enabled()) return {};
+  return AppendText(EncodeDone(done), 0);
+}
+
+// Appends one record under the journal's lock. A record cut short by a kill or a full disk is
+// left where it is (it reads as damage); the new record begins on a line of its own after it.
+std::error_code TJournal::AppendText(std::string_view payload, std::int64_t blobBytes) const {
   if (auto error = platform::MakeFolders(FFolder)) return error;
-  // One writer at a time: a trim rewrites the journal, which must not lose another's record.
   platform::TFile lock;
   if (auto error = platform::OpenLocked(FFolder + "lock", lock)) return error;
+  // No other trim can run while the lock is held, and this one must not wait for itself.
+  FBlobsInFlight.Close();
   platform::TFile file;
   if (auto error = platform::OpenForAppending(JournalPath(), 0600, file)) return error;
-  std::int64_t held = 0;
-  if (auto error = CutTornEnd(file, held)) return error;
+  std::int64_t size = 0;
+  if (auto error = platform::FileSize(file, size)) return error;
+  std::string head;
+  if (size > 0) {
+    platform::TFile reading;
+    char last = '\n';
+    std::size_t got = 0;
+    if (auto error = platform::OpenForReading(JournalPath(), reading)) return error;
+    if (auto error = platform::ReadAt(reading, size - 1, &last, 1, got)) return error;
+    if (last != '\n') head = "\n";
+  }
+  head += RecordHead(payload);
   // The payload is written as it is, between its head and its line end: a move's record holds
   // every file of the move, and is not copied once more to join the three.
-  const std::string& payload = run.Text();
-  const std::string head = RecordHead(payload);
   std::error_code error = platform::WriteAll(file, head.data(), head.size());
   if (!error) error = platform::WriteAll(file, payload.data(), payload.size());
   if (!error) error = platform::WriteAll(file, "\n", 1);
   if (!error) error = platform::Sync(file);
   if (!error) error = file.Close();
-  if (!error) {
-    Trim(held + static_cast<std::int64_t>(head.size() + payload.size() + 1) + run.BlobBytes());
+  // A journal made just now is in its folder only once the folder is flushed too.
+  if (!error && size == 0) error = platform::SyncFolder(FFolder);
+  if (error) return error;
+  const std::int64_t journalBytes =
+      size + static_cast<std::int64_t>(head.size() + payload.size() + 1);
+  Trim(journalBytes + AddBlobBytes(blobBytes));
+  return {};
+}
+
+// The blob bytes the runs hold, kept in a small file beside the journal and counted up with every
+// record, so that an append knows whether to trim without reading the journal.
+std::int64_t TJournal::AddBlobBytes(std::int64_t added) const {
+  std::string text;
+  std::int64_t total = 0;
+  if (ReadWhole(FFolder + "blob-bytes", text) || !ToNumber(text, total)) {
+    total = BlobBytesOf(Read().Runs);
+  } else {
+    total += added;
   }
-  return error;
+  WriteHint(FFolder + "blob-bytes", total);
+  return total;
 }
 
-// A record cut short, by a kill or a full disk while it was written, would hide every record
-// appended after it: it is taken away before the next one is appended. `held` receives what the
-// journal then takes with its blobs, told from the records' heads.
-std::error_code TJournal::CutTornEnd(const platform::TFile& appending, std::int64_t& held) const {
-  platform::TFile file;
-  std::int64_t size = 0;
-  if (auto error = platform::OpenForReading(JournalPath(), file)) return error;
-  if (auto error = platform::FileSize(file, size)) return error;
-  const TRecordHeads heads = ReadRecordHeads(file, size);
-  held = (heads.TornEnd ? heads.WholeEnd : size) + heads.BlobBytes;
-  if (!heads.TornEnd) return {};
-  return platform::Truncate(appending, heads.WholeEnd);
-}
-
-std::vector<TJournalRun> TJournal::Runs() const {
+TJournalContents TJournal::Read() const {
   std::string text;
   if (!Enabled() || ReadWhole(JournalPath(), text)) return {};
-  return ParseRecords(text);
+  return ParseJournal(text).Contents;
 }
 
 // Drops the oldest runs while the journal and its blobs take more than the limit (the newest
 // run always stays), then the blobs no run names any more. `held` is what the append that has
 // just been made tells of the journal and its blobs: in the usual case, far below the limit,
-// no record is read.
+// no record is read. A run's records are kept as they are, damage is left out.
 void TJournal::Trim(std::int64_t held) const {
   if (held <= FLimit) return;
   std::string text;
   if (ReadWhole(JournalPath(), text)) return;
-  std::vector<TJournalRun> runs = ParseRecords(text);
-  std::int64_t total = static_cast<std::int64_t>(text.size());
-  for (const TJournalRun& run : runs) total += run.BlobBytes;
-  if (total <= FLimit) return;
+  const TParsedJournal parsed = ParseJournal(text);
+  const std::vector<TJournalRun>& runs = parsed.Contents.Runs;
+  std::int64_t total = static_cast<std::int64_t>(text.size()) + BlobBytesOf(runs);
+  const std::int64_t goal = FLimit / 100 * kTrimToPercent;
   std::size_t first = 0;
-  while (first + 1 < runs.size() && total > FLimit) {
-    total -= static_cast<std::int64_t>(Record(runs[first]).size()) + runs[first].BlobBytes;
+  while (first + 1 < runs.size() && total > goal) {
+    for (const auto& [offset, length] : parsed.Records[first])
+      total -= static_cast<std::int64_t>(length);
+    total -= runs[first].BlobBytes;
     ++first;
   }
   std::string kept;
   std::set<std::string> names;
+  std::int64_t keptBlobBytes = 0;
   for (std::size_t i = first; i < runs.size(); ++i) {
-    kept += Record(runs[i]);
+    for (const auto& [offset, length] : parsed.Records[i]) kept.append(text, offset, length);
+    keptBlobBytes += runs[i].BlobBytes;
     for (const TJournalEntry& entry : runs[i].Entries) {
       CollectBlobNames(entry.HeadBlob, names);
       CollectBlobNames(entry.TailBlob, names);
     }
   }
   if (WriteFileDurably(JournalPath(), kept, true)) return;
+  WriteHint(FFolder + "blob-bytes", keptBlobBytes);
+  SweepBlobs(names);
+}
+
+// Removes the blobs no kept run names, unless a run in flight has stored blobs its record does
+// not name yet: then the next trim does it.
+void TJournal::SweepBlobs(const std::set<std::string>& names) const {
+  platform::TFile sweeping;
+  if (platform::OpenLockFile(FFolder + "blobs-lock", platform::TLockKind::Exclusive, false,
+                             sweeping))
+    return;
   std::vector<platform::TFolderEntry> entries;
   if (platform::ListFolder(FFolder + "blobs", entries)) return;
   for (const platform::TFolderEntry& entry : entries) {

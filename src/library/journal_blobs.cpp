@@ -38,14 +38,28 @@ std::error_code WriteFileDurably(const std::string& path, std::string_view bytes
 
 using namespace journal;
 
+namespace {
+
+// A blob's name: two hashes of its bytes and their count; a number follows when two contents
+// would share one.
+std::string BlobName(std::string_view bytes) {
+  return Hex64(Fnv1a(bytes)) + Hex64(MixHash(bytes)) + "-" + std::to_string(bytes.size());
+}
+
+bool NameFits(std::string_view name, std::string_view bytes) {
+  const std::string expected = BlobName(bytes);
+  return name == expected || (name.starts_with(expected) && name[expected.size()] == '-');
+}
+
+}  // namespace
+
 std::string TJournal::BlobPath(std::string_view name) const {
   return FFolder + "blobs/" + std::string(name);
 }
 
 std::error_code TJournal::StoreOneBlob(std::string_view bytes, std::string& name,
                                        std::int64_t& stored) const {
-  const std::string base =
-      Hex64(Fnv1a(bytes)) + Hex64(MixHash(bytes)) + "-" + std::to_string(bytes.size());
+  const std::string base = BlobName(bytes);
   // Two different contents under one name would restore the wrong bytes: a taken name whose
   // content differs gets a number.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -67,6 +81,12 @@ std::error_code TJournal::StoreBlob(std::string_view bytes, const std::vector<st
   reference.clear();
   if (bytes.empty()) return {};
   if (auto error = platform::MakeFolders(FFolder + "blobs")) return error;
+  // Held until the run's record names the blobs: a trim meanwhile leaves every blob alone.
+  if (!FBlobsInFlight.IsOpen()) {
+    if (auto error = platform::OpenLockFile(FFolder + "blobs-lock", platform::TLockKind::Shared,
+                                            true, FBlobsInFlight))
+      return error;
+  }
   std::vector<std::size_t> points = cuts;
   points.push_back(0);
   points.push_back(bytes.size());
@@ -81,16 +101,22 @@ std::error_code TJournal::StoreBlob(std::string_view bytes, const std::vector<st
   return {};
 }
 
-std::error_code TJournal::LoadBlob(std::string_view reference, std::string& bytes) const {
+std::error_code TJournal::LoadBlob(std::string_view reference, std::string& bytes,
+                                   std::string* failed) const {
   bytes.clear();
   if (reference.empty()) return {};
   for (const std::string_view name : Split(reference, '+')) {
+    if (failed != nullptr) *failed = BlobPath(name);
     if (name.find('/') != std::string_view::npos || name.empty() || name[0] == '.')
-      return std::make_error_code(std::errc::invalid_argument);
+      return TJournalError::BlobDamaged;
     std::string piece;
-    if (auto error = ReadWhole(BlobPath(name), piece)) return error;
+    if (auto error = ReadWhole(BlobPath(name), piece)) {
+      return error == std::errc::no_such_file_or_directory ? TJournalError::BlobMissing : error;
+    }
+    if (!NameFits(name, piece)) return TJournalError::BlobDamaged;
     bytes += piece;
   }
+  if (failed != nullptr) failed->clear();
   return {};
 }
 

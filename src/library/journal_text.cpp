@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "library/journal_text.h"
 
@@ -193,39 +194,34 @@ bool DecodeEntry(std::string_view line, TJournalEntry& e) {
     return f.size() == 7;
   }
   e.Action = TJournalAction::Rewrite;
-  if (f[0] != "rw" || f.size() != 12) return false;
+  if (f[0] != "rw" || (f.size() != 12 && f.size() != 16)) return false;
   e.HeadBlob = BlobOf(f[7]);
   e.TailBlob = BlobOf(f[8]);
   return ToNumber(f[9], e.HeadSizeAfter) && ToNumber(f[10], e.TailSizeAfter) &&
-         ToNumber(f[11], e.ModifiedBeforeNs);
+         ToNumber(f[11], e.ModifiedBeforeNs) &&
+         (f.size() == 12 || DecodeFingerprint(f, 12, e.Before));
 }
 
-// Reads a file front to back in pieces, skipping what is not asked for: the records of a
-// journal are walked by their heads alone.
-class TPieceReader {
- public:
-  explicit TPieceReader(const platform::TFile& file) : FFile(file) {}
-
-  // At least `count` bytes from `offset` on, fewer only at the end of the file; empty on error.
-  std::string_view At(std::int64_t offset, std::size_t count) {
-    const bool inside = offset >= FStart && offset + static_cast<std::int64_t>(count) <=
-                                                FStart + static_cast<std::int64_t>(FBytes.size());
-    if (!inside || FBytes.empty()) {
-      FBytes.resize(std::max<std::size_t>(count, kPiece));
-      std::size_t got = 0;
-      if (platform::ReadAt(FFile, offset, FBytes.data(), FBytes.size(), got)) got = 0;
-      FBytes.resize(got);
-      FStart = offset;
-    }
-    return std::string_view(FBytes).substr(static_cast<std::size_t>(offset - FStart));
+// The lines of a run beside its files: its id, the run an undo undoes, a folder a move makes.
+bool DecodeRunLine(std::string_view line, TJournalRun& run) {
+  const std::size_t space = line.find(' ');
+  if (space == std::string_view::npos) return false;
+  const std::string_view key = line.substr(0, space);
+  const std::string_view value = line.substr(space + 1);
+  if (key == "id" && !value.empty() && run.Id.empty()) {
+    run.Id = value;
+    run.Done = false;
+    return true;
   }
-
- private:
-  static constexpr std::size_t kPiece = 64 * 1024;
-  const platform::TFile& FFile;
-  std::string FBytes;
-  std::int64_t FStart = 0;
-};
+  if (key == "of" && !value.empty()) {
+    run.Undoes = value;
+    return true;
+  }
+  std::string folder;
+  if (key != "dir" || !ReadPath(value, folder)) return false;
+  run.MadeFolders.push_back(std::move(folder));
+  return true;
+}
 
 }  // namespace
 
@@ -242,54 +238,89 @@ std::string Record(const TJournalRun& run) {
   return RecordHead(payload) + payload + '\n';
 }
 
-TRecordHeads ReadRecordHeads(const platform::TFile& file, std::int64_t fileSize) {
-  // A record's head and the start of its run's first line: "run TIME KIND BLOBBYTES".
-  constexpr std::size_t kHeadBytes = 160;
-  TPieceReader reader(file);
-  TRecordHeads heads;
-  while (heads.WholeEnd < fileSize) {
-    const std::string_view head = reader.At(heads.WholeEnd, kHeadBytes);
-    const std::size_t lineEnd = head.find('\n');
-    if (lineEnd == std::string_view::npos) {
-      heads.TornEnd = head.size() < kHeadBytes;
-      return heads;
-    }
-    const std::vector<std::string_view> mark = Split(head.substr(0, lineEnd), ' ');
-    std::int64_t size = 0;
-    if (mark.size() != 3 || mark[0] != kRecordMark || !ToNumber(mark[1], size) || size < 0) {
-      return heads;
-    }
-    const std::int64_t left = fileSize - heads.WholeEnd - static_cast<std::int64_t>(lineEnd) - 1;
-    if (size >= left) {  // the payload and its line end run past the end of the file
-      heads.TornEnd = true;
-      return heads;
-    }
-    const std::string_view run = head.substr(lineEnd + 1);
-    const std::vector<std::string_view> fields = Split(run.substr(0, run.find('\n')), ' ');
-    std::int64_t blobBytes = 0;
-    if (fields.size() >= 4 && ToNumber(fields[3], blobBytes)) heads.BlobBytes += blobBytes;
-    heads.WholeEnd += static_cast<std::int64_t>(lineEnd) + 1 + size + 1;
-  }
-  return heads;
+std::string Record(std::string_view payload) {
+  return RecordHead(payload) + std::string(payload) + '\n';
 }
 
-// The runs of a journal's text, up to the first record that is not whole.
-std::vector<TJournalRun> ParseRecords(std::string_view text) {
-  std::vector<TJournalRun> runs;
-  while (!text.empty()) {
-    const std::size_t lineEnd = text.find('\n');
-    if (lineEnd == std::string_view::npos) break;
-    const std::vector<std::string_view> head = Split(text.substr(0, lineEnd), ' ');
-    std::size_t size = 0;
-    if (head.size() != 3 || head[0] != kRecordMark || !ToNumber(head[1], size)) break;
-    if (text.size() - lineEnd - 1 < size + 1) break;
-    const std::string_view payload = text.substr(lineEnd + 1, size);
-    TJournalRun run;
-    if (Hex64(Fnv1a(payload)) != head[2] || !DecodeRun(payload, run)) break;
-    runs.push_back(std::move(run));
-    text.remove_prefix(lineEnd + 1 + size + 1);
+namespace {
+
+// The record at the start of `text`: its payload and whole length; false when there is none
+// whose head, size and checksum agree.
+bool WholeRecordAt(std::string_view text, std::string_view& payload, std::size_t& length) {
+  const std::size_t lineEnd = text.find('\n');
+  if (lineEnd == std::string_view::npos || lineEnd > 64) return false;
+  const std::vector<std::string_view> head = Split(text.substr(0, lineEnd), ' ');
+  std::size_t size = 0;
+  if (head.size() != 3 || head[0] != kRecordMark || !ToNumber(head[1], size)) return false;
+  if (text.size() - lineEnd - 1 < size + 1 || text[lineEnd + 1 + size] != '\n') return false;
+  payload = text.substr(lineEnd + 1, size);
+  length = lineEnd + 1 + size + 1;
+  return Hex64(Fnv1a(payload)) == head[2];
+}
+
+void AddDamage(std::size_t from, std::size_t to, std::vector<TJournalDamage>& damage) {
+  if (!damage.empty() &&
+      damage.back().Offset + damage.back().Bytes == static_cast<std::int64_t>(from)) {
+    damage.back().Bytes += static_cast<std::int64_t>(to - from);
+    return;
   }
-  return runs;
+  damage.push_back({static_cast<std::int64_t>(from), static_cast<std::int64_t>(to - from)});
+}
+
+// Applies what a run did to the run as it was recorded.
+void ApplyDone(const TJournalDone& done, TJournalRun& run) {
+  for (const auto& [index, path] : done.Renamed) {
+    if (index < run.Entries.size()) run.Entries[index].ToPath = path;
+  }
+  std::vector<bool> drop(run.Entries.size(), false);
+  for (const std::size_t index : done.NotDone) {
+    if (index < drop.size()) drop[index] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < run.Entries.size(); ++i) {
+    if (drop[i]) continue;
+    if (kept != i) run.Entries[kept] = std::move(run.Entries[i]);
+    ++kept;
+  }
+  run.Entries.resize(kept);
+  run.Done = true;
+}
+
+}  // namespace
+
+TParsedJournal ParseJournal(std::string_view text) {
+  TParsedJournal parsed;
+  std::unordered_map<std::string, std::size_t> byId;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::string_view payload;
+    std::size_t length = 0;
+    TJournalRun run;
+    TJournalDone done;
+    const bool whole = WholeRecordAt(text.substr(at), payload, length);
+    if (whole && payload.starts_with("done ") && DecodeDone(payload, done)) {
+      const auto found = byId.find(done.Id);
+      if (found != byId.end()) {
+        ApplyDone(done, parsed.Contents.Runs[found->second]);
+        parsed.Records[found->second].emplace_back(at, length);
+      }
+      at += length;
+      continue;
+    }
+    if (whole && DecodeRun(payload, run)) {
+      if (!run.Id.empty()) byId[run.Id] = parsed.Contents.Runs.size();
+      parsed.Contents.Runs.push_back(std::move(run));
+      parsed.Records.push_back({{at, length}});
+      at += length;
+      continue;
+    }
+    // No whole record here: the next one begins at a line that starts with the mark.
+    const std::size_t next = text.find(std::string("\n") + std::string(kRecordMark) + ' ', at);
+    const std::size_t end = next == std::string_view::npos ? text.size() : next + 1;
+    AddDamage(at, end, parsed.Contents.Damage);
+    at = end;
+  }
+  return parsed;
 }
 
 TRunText TextOf(const TJournalRun& run) {
@@ -299,6 +330,9 @@ TRunText TextOf(const TJournalRun& run) {
     pathBytes += entry.FromPath.size() + entry.ToPath.size();
   }
   text.Reserve(run.Entries.size(), pathBytes);
+  if (!run.Id.empty()) text.SetId(run.Id);
+  if (!run.Undoes.empty()) text.SetUndoes(run.Undoes);
+  for (const std::string& folder : run.MadeFolders) text.AddMadeFolder(folder);
   for (const TJournalEntry& entry : run.Entries) text.Add(entry);
   return text;
 }
@@ -331,7 +365,24 @@ void TRunText::Add(const TJournalEntry& e) {
     FText += ' ' + BlobField(e.HeadBlob) + ' ' + BlobField(e.TailBlob) + ' ' +
              std::to_string(e.HeadSizeAfter) + ' ' + std::to_string(e.TailSizeAfter) + ' ' +
              std::to_string(e.ModifiedBeforeNs);
+    if (e.Before != TFingerprint{}) {
+      FText += ' ';
+      AppendFingerprint(e.Before, FText);
+    }
   }
+}
+
+void TRunText::SetId(std::string_view id) {
+  (FText += "\nid ") += id;
+}
+
+void TRunText::SetUndoes(std::string_view id) {
+  (FText += "\nof ") += id;
+}
+
+void TRunText::AddMadeFolder(std::string_view folder) {
+  FText += "\ndir ";
+  AppendPath(folder, FText);
 }
 
 void TRunText::AddMove(std::string_view from, std::string_view to, const TFingerprint& after) {
@@ -353,10 +404,50 @@ bool DecodeRun(std::string_view payload, TJournalRun& run) {
   if (head.size() == 5 && !ReadPath(head[4], run.Root)) return false;
   run.Kind = std::string(head[2]);
   run.Entries.clear();
+  run.Id.clear();
+  run.Undoes.clear();
+  run.MadeFolders.clear();
+  run.Done = true;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    TJournalEntry entry;
-    if (!DecodeEntry(lines[i], entry)) return false;
-    run.Entries.push_back(std::move(entry));
+    if (lines[i].starts_with("rw ") || lines[i].starts_with("mv ")) {
+      TJournalEntry entry;
+      if (!DecodeEntry(lines[i], entry)) return false;
+      run.Entries.push_back(std::move(entry));
+    } else if (!DecodeRunLine(lines[i], run)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string EncodeDone(const TJournalDone& done) {
+  std::string text = "done " + done.Id;
+  for (const std::size_t index : done.NotDone) text += "\nnot " + std::to_string(index);
+  for (const auto& [index, path] : done.Renamed) {
+    text += "\nat " + std::to_string(index) + ' ';
+    AppendPath(path, text);
+  }
+  return text;
+}
+
+bool DecodeDone(std::string_view payload, TJournalDone& done) {
+  const std::vector<std::string_view> lines = Split(payload, '\n');
+  if (!lines[0].starts_with("done ") || lines[0].size() == 5) return false;
+  done = {};
+  done.Id = lines[0].substr(5);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string_view> f = Split(lines[i], ' ');
+    std::size_t index = 0;
+    if (f.size() < 2 || !ToNumber(f[1], index)) return false;
+    if (f[0] == "not" && f.size() == 2) {
+      done.NotDone.push_back(index);
+    } else if (f[0] == "at" && f.size() == 3) {
+      std::string path;
+      if (!ReadPath(f[2], path)) return false;
+      done.Renamed.emplace_back(index, std::move(path));
+    } else {
+      return false;
+    }
   }
   return true;
 }

@@ -27,22 +27,19 @@ bool ToNumber(std::string_view text, T& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-// The whole record of a run: its head line, its payload and a line end.
-std::string Record(const TJournalRun& run);
 // The first line of a record: its mark, the size of its payload and the payload's hash.
 std::string RecordHead(std::string_view payload);
+// The whole record of a payload: its head line (mark, size and checksum), the payload and a
+// line end.
+std::string Record(std::string_view payload);
 
-// What the heads of a journal's records tell, read without checking or decoding any record.
-struct TRecordHeads {
-  // The blob bytes the runs say they stored, up to the first record whose head is not whole (as
-  // ParseRecords reads them, so never fewer than those runs say).
-  std::int64_t BlobBytes = 0;
-  std::int64_t WholeEnd = 0;  // where that record begins; the file's size when there is none
-  bool TornEnd = false;       // that record is cut short by the end of the file
+// A journal's text read: its runs, what their records told, the damaged stretches, and for each
+// run where its records lie (offset and length), the first the run's own.
+struct TParsedJournal {
+  TJournalContents Contents;
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> Records;
 };
-TRecordHeads ReadRecordHeads(const platform::TFile& file, std::int64_t fileSize);
-// The runs of a journal's text, up to the first record that is not whole.
-std::vector<TJournalRun> ParseRecords(std::string_view text);
+TParsedJournal ParseJournal(std::string_view text);
 
 // The run's record text, for Append.
 TRunText TextOf(const TJournalRun& run);
