@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/move.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 #include "text/text.h"
 
@@ -351,7 +352,8 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
       return summary;
     }
   }
-  std::size_t entry = 0;  // the journal's entry of the next file moved
+  std::size_t entry = 0;                   // the journal's entry of the next file moved
+  std::vector<std::string> targetFolders;  // where files went: a kill's leftovers there go
   platform::TRootedMover mover(plan.Root);
   const std::string rootPrefix = plan.Root + "/";
   std::unordered_map<std::string, std::string> failedFolders;
@@ -413,6 +415,8 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
           done.NotDone.push_back(entry++);
         } else {
           ++entry;
+          if (targetFolders.empty() || targetFolders.back() != folder)
+            targetFolders.push_back(folder);
           ++summary.Moved;
           if (callbacks.Moved) callbacks.Moved(action);
         }
@@ -424,6 +428,7 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
     }
     if (callbacks.Progress) callbacks.Progress(action.LinesDone);
   }
+  for (const std::string& target : targetFolders) platform::RemoveStrayTemporaries(target);
   // What the run did; without it, an undo finds each file where the moves left it.
   if (recorded && entry > 0) journal->AppendDone(done);
   if (callbacks.Progress) callbacks.Progress(plan.LineCount);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 #include "platform/rewrite.h"
 #include "tags/tag_contents.h"
@@ -254,6 +255,7 @@ TSaveResult SaveTrack(const TSaveRequest& request, TMP3File& track) {
     if (now != run.Entries.front().ToPath) done.Renamed.emplace_back(0, now);
     journal->AppendDone(done);  // without it, an undo finds the file by its fingerprint
   }
+  platform::RemoveStrayTemporaries(platform::FolderPart(result.Path));
   return result;
 }
 

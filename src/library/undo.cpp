@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/move.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 #include "platform/rewrite.h"
 
@@ -398,6 +399,10 @@ TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run) {
       if (move) ++moveIndex;
     }
     if (error) result.Errors.push_back(Quoted(step.Current) + ": " + error.message());
+    // What a kill left in the folders the undo works in goes with it.
+    platform::RemoveStrayTemporaries(platform::FolderPart(step.Current));
+    if (step.Current != step.Entry->FromPath)
+      platform::RemoveStrayTemporaries(platform::FolderPart(step.Entry->FromPath));
     if (!error && move && run.Id.empty() && run.Kind == "move")
       RemoveEmptyParents(platform::FolderPart(step.Current), run.Root);
   }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "library/save_track.h"
 #include "library/undo.h"
 #include "platform/files.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 
 namespace sorrelwright {
@@ -283,6 +285,58 @@ TEST_F(JournalUndoTest, AnInterruptedSaveIsUndoneAsFarAsItWent) {
   ASSERT_EQ(result.Steps.size(), 1u);
   EXPECT_NE(result.Steps[0].find("stopped before"), std::string::npos);
   EXPECT_EQ(test::ReadFileBytes(song), original);
+}
+
+// What a kill left in the folder, a hidden file whose process is gone, goes with the next save.
+TEST_F(JournalUndoTest, ASaveRemovesWhatAKillLeftInItsFolder) {
+  const std::string song = FMusic / "song.mp3";
+  test::WriteFileBytes(song, TaggedSong());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    test::WriteFileBytes(FMusic / platform::NewHiddenName(), "left by a kill");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(FMusic.Path()), {}), 2);
+  const TSaveResult saved = Save(song);
+  ASSERT_TRUE(saved.Saved);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FMusic.Path()), {}), 1);
+  EXPECT_TRUE(platform::FileExists(saved.Path));
+}
+
+// Another program swaps the folder while the new file is written: the save is refused, the file
+// now at the path and the old one in the folder moved away stay as they are, and nothing is left.
+TEST_F(JournalUndoTest, AFolderSwappedDuringASaveIsRefused) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed);
+    TTempFolder parent;
+    const std::string folder = parent / "music";
+    const std::string away = parent / "away";
+    std::filesystem::create_directory(folder);
+    const std::string original = TaggedSong();
+    test::WriteFileBytes(folder + "/song.mp3", original);
+    test::TFaultScope faults;
+    if (!unnamed) faults.FailCallsOnPaths(platform::TOperation::CreateUnnamed, "/", EOPNOTSUPP);
+    faults.RunOnNthCall(platform::TOperation::Write, 1, [&] {
+      std::filesystem::rename(folder, away);
+      std::filesystem::create_directory(folder);
+      test::WriteFileBytes(folder + "/song.mp3", "another program's");
+    });
+    TSaveRequest request;
+    request.Path = folder + "/song.mp3";
+    request.Rename = false;
+    request.Fields.Title = "New";
+    TMP3File track;
+    const TSaveResult result = SaveTrack(request, track);
+    faults.Clear();
+    EXPECT_FALSE(result.Saved);
+    EXPECT_EQ(test::ReadFileBytes(folder + "/song.mp3"), "another program's");
+    EXPECT_TRUE(test::ReadFileBytes(away + "/song.mp3") == original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(away), {}), 1);
+  }
 }
 
 // Journal failures name the journal, say nothing changed and how to save without undo.
