@@ -227,8 +227,8 @@ void TJournal::Trim(std::int64_t held) const {
   const std::int64_t goal = FLimit / 100 * kTrimToPercent;
   std::size_t first = 0;
   while (first + 1 < runs.size() && total > goal) {
-    for (const auto& [offset, length] : parsed.Records[first])
-      total -= static_cast<std::int64_t>(length);
+    total -= static_cast<std::int64_t>(parsed.Records[first].Run.second +
+                                       parsed.Records[first].Done.second);
     total -= runs[first].BlobBytes;
     ++first;
   }
@@ -236,7 +236,8 @@ void TJournal::Trim(std::int64_t held) const {
   std::set<std::string> names;
   std::int64_t keptBlobBytes = 0;
   for (std::size_t i = first; i < runs.size(); ++i) {
-    for (const auto& [offset, length] : parsed.Records[i]) kept.append(text, offset, length);
+    for (const auto& [offset, length] : {parsed.Records[i].Run, parsed.Records[i].Done})
+      kept.append(text, offset, length);
     keptBlobBytes += runs[i].BlobBytes;
     for (const TJournalEntry& entry : runs[i].Entries) {
       CollectBlobNames(entry.HeadBlob, names);

@@ -251,11 +251,23 @@ bool WholeRecordAt(std::string_view text, std::string_view& payload, std::size_t
   if (lineEnd == std::string_view::npos || lineEnd > 64) return false;
   const std::vector<std::string_view> head = Split(text.substr(0, lineEnd), ' ');
   std::size_t size = 0;
-  if (head.size() != 3 || head[0] != kRecordMark || !ToNumber(head[1], size)) return false;
+  std::uint64_t hash = 0;
+  if (head.size() != 3 || head[0] != kRecordMark || !ToNumber(head[1], size) ||
+      head[2].size() != 16 ||
+      std::from_chars(head[2].data(), head[2].data() + 16, hash, 16).ptr != head[2].data() + 16)
+    return false;
   if (text.size() - lineEnd - 1 < size + 1 || text[lineEnd + 1 + size] != '\n') return false;
   payload = text.substr(lineEnd + 1, size);
   length = lineEnd + 1 + size + 1;
-  return Hex64(Fnv1a(payload)) == head[2];
+  return Fnv1a(payload) == hash;
+}
+
+// The id line of a run's payload, as it stands in the text; empty for a run without one.
+std::string_view IdIn(std::string_view payload) {
+  const std::size_t at = payload.find("\nid ");
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = payload.substr(at + 4);
+  return rest.substr(0, rest.find('\n'));
 }
 
 void AddDamage(std::size_t from, std::size_t to, std::vector<TJournalDamage>& damage) {
@@ -290,7 +302,8 @@ void ApplyDone(const TJournalDone& done, TJournalRun& run) {
 
 TParsedJournal ParseJournal(std::string_view text) {
   TParsedJournal parsed;
-  std::unordered_map<std::string, std::size_t> byId;
+  std::unordered_map<std::string_view, std::size_t> byId;  // the ids as they stand in the text
+  byId.reserve(text.size() / 256);
   std::size_t at = 0;
   while (at < text.size()) {
     std::string_view payload;
@@ -302,15 +315,15 @@ TParsedJournal ParseJournal(std::string_view text) {
       const auto found = byId.find(done.Id);
       if (found != byId.end()) {
         ApplyDone(done, parsed.Contents.Runs[found->second]);
-        parsed.Records[found->second].emplace_back(at, length);
+        parsed.Records[found->second].Done = {at, length};
       }
       at += length;
       continue;
     }
     if (whole && DecodeRun(payload, run)) {
-      if (!run.Id.empty()) byId[run.Id] = parsed.Contents.Runs.size();
+      if (!run.Id.empty()) byId[IdIn(payload)] = parsed.Contents.Runs.size();
       parsed.Contents.Runs.push_back(std::move(run));
-      parsed.Records.push_back({{at, length}});
+      parsed.Records.push_back({{at, length}, {}});
       at += length;
       continue;
     }

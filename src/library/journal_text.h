@@ -35,9 +35,13 @@ std::string Record(std::string_view payload);
 
 // A journal's text read: its runs, what their records told, the damaged stretches, and for each
 // run where its records lie (offset and length), the first the run's own.
+struct TRunRecords {
+  std::pair<std::size_t, std::size_t> Run;
+  std::pair<std::size_t, std::size_t> Done;  // {0, 0} when there is none
+};
 struct TParsedJournal {
   TJournalContents Contents;
-  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> Records;
+  std::vector<TRunRecords> Records;
 };
 TParsedJournal ParseJournal(std::string_view text);
 
