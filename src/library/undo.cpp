@@ -24,19 +24,32 @@ bool IsMp3Name(std::string_view path) {
   return platform::MatchesMask(platform::FileNameView(path), "*.mp3");
 }
 
-// An absolute path without "." or ".." among its parts, as the program records them.
-bool PlainAbsolute(std::string_view path) {
-  if (!path.starts_with('/')) return false;
-  for (const std::string_view bad : {"/./", "/../", "//"}) {
-    if (path.find(bad) != std::string_view::npos) return false;
+// The path with each run of slashes as one: a root chosen with a slash at its end gives its
+// files two.
+std::string Collapsed(std::string_view path) {
+  std::string out;
+  for (const char c : path) {
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
   }
-  return !path.ends_with("/.") && !path.ends_with("/..");
+  return out;
 }
 
-bool Beneath(std::string_view path, std::string root) {
-  if (root.empty() || !PlainAbsolute(root)) return false;
-  if (root.back() != '/') root += '/';
-  return path.size() > root.size() && path.starts_with(root);
+// An absolute path without "." or ".." among its parts, as the program records them.
+bool PlainAbsolute(std::string_view path) {
+  const std::string collapsed = Collapsed(path);
+  if (!collapsed.starts_with('/')) return false;
+  for (const std::string_view bad : {"/./", "/../"}) {
+    if (collapsed.find(bad) != std::string::npos) return false;
+  }
+  return !collapsed.ends_with("/.") && !collapsed.ends_with("/..");
+}
+
+bool Beneath(std::string_view path, std::string_view root) {
+  if (root.empty() || !PlainAbsolute(root) || !PlainAbsolute(path)) return false;
+  std::string inside = Collapsed(root);
+  if (inside.back() != '/') inside += '/';
+  const std::string collapsed = Collapsed(path);
+  return collapsed.size() > inside.size() && collapsed.starts_with(inside);
 }
 
 // Why the entry is none the program itself would have recorded for the run; empty when it is.
@@ -46,7 +59,7 @@ std::string Unsound(const TJournalEntry& e, const TJournalRun& run) {
   if (!PlainAbsolute(e.FromPath) || !PlainAbsolute(e.ToPath)) return "a path that is not plain";
   if (!IsMp3Name(e.FromPath) || !IsMp3Name(e.ToPath)) return "not an MP3 file";
   if (e.Action == TJournalAction::Rewrite) {
-    if (platform::FolderPart(e.FromPath) != platform::FolderPart(e.ToPath))
+    if (Collapsed(platform::FolderPart(e.FromPath)) != Collapsed(platform::FolderPart(e.ToPath)))
       return "a save that changed the folder";
     return {};
   }
