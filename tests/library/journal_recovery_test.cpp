@@ -100,13 +100,39 @@ TEST(JournalDamage, ListSaysWhereTheJournalIsDamaged) {
   const std::string before = test::ReadFileBytes(journalFolder + "/journal");
   test::WriteFileBytes(journalFolder + "/journal", before + "garbage!\n");
   ASSERT_FALSE(journal.Append(MoveRun("b.mp3")));
+  const std::string savedState = std::getenv("XDG_STATE_HOME");
   ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
   const test::TRunResult listed = test::RunCli({"undo", "--list"});
+  ::setenv("XDG_STATE_HOME", savedState.c_str(), 1);
   EXPECT_EQ(listed.ExitCode, 0);
   EXPECT_NE(listed.Out.find("/m/b.mp3"), std::string::npos) << listed.Out;
   EXPECT_NE(listed.Err.find("damaged at byte " + std::to_string(before.size()) + ": 9 bytes"),
             std::string::npos)
       << listed.Err;
+}
+
+// `undo N` takes the N-th latest run, and that one alone.
+TEST(JournalCli, UndoNTakesTheNthLatestRun) {
+  TTempFolder folder, state;
+  const std::string savedState = std::getenv("XDG_STATE_HOME");
+  ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+  const std::string original = TaggedSong();
+  for (const char* name : {"a", "b", "c"}) {
+    test::WriteFileBytes(folder / (std::string(name) + ".mp3"), original);
+    const test::TRunResult run = test::RunCli(
+        {"save", std::string(name) + ".mp3", "--artist", name, "--title", "T", "--no-rename"},
+        folder);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  }
+  const std::string savedB = test::ReadFileBytes(folder / "b.mp3");
+  const test::TRunResult undone = test::RunCli({"undo", "2"}, folder);
+  ::setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+  EXPECT_EQ(undone.ExitCode, 0) << undone.Err;
+  EXPECT_NE(undone.Out.find(folder / "b.mp3"), std::string::npos) << undone.Out;
+  EXPECT_TRUE(test::ReadFileBytes(folder / "b.mp3") == original);
+  EXPECT_FALSE(test::ReadFileBytes(folder / "a.mp3") == original);
+  EXPECT_FALSE(test::ReadFileBytes(folder / "c.mp3") == original);
+  EXPECT_FALSE(savedB == original);
 }
 
 // A journal written before runs had ids and a record of what they did: read, and undone.
