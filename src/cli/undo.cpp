@@ -52,11 +52,21 @@ int RunUndo(const TArguments& arguments) {
   const int number = options.Operands.empty() ? 1 : StrToIntDef(options.Operands.front(), 0);
   if (number < 1) return UsageError("undo", "a run number is a whole number from 1");
   const TJournal journal = TJournal::ForUser();
+  if (journal.Missing()) {
+    PrintError("undo", "there is no journal: neither XDG_STATE_HOME nor HOME is set");
+    return 1;
+  }
   if (!journal.Enabled()) {
     PrintError("undo", "the journal is off (SORRELWRIGHT_JOURNAL=off): nothing is recorded");
     return 1;
   }
-  const std::vector<TJournalRun> runs = journal.Runs();
+  const TJournalContents contents = journal.Read();
+  for (const TJournalDamage& damage : contents.Damage) {
+    PrintError("undo", "the journal " + journal.Folder() + "journal is damaged at byte " +
+                           std::to_string(damage.Offset) + ": " + std::to_string(damage.Bytes) +
+                           " bytes skipped");
+  }
+  const std::vector<TJournalRun>& runs = contents.Runs;
   if (options.Has("list")) return ListRuns(runs);
   if (static_cast<std::size_t>(number) > runs.size()) {
     PrintError("undo", "the journal holds " + std::to_string(runs.size()) + " runs, not " +

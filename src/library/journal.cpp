@@ -1,463 +1,104 @@
+// The run file of the journal: records appended one at a time under a lock, read back with their
+// damage skipped and said, and trimmed with their blobs past the size limit.
 #include "library/journal.h"
 
-#include <algorithm>
-#include <charconv>
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 
-#include "platform/files.h"
+#include "journal_text.h"
 #include "platform/folders.h"
-#include "platform/new_file.h"
 #include "platform/paths.h"
 
 namespace sorrelwright {
 
+using namespace journal;
+
 namespace {
 
-constexpr std::string_view kRecordMark = "SWJ1";
-// The bytes hashed at each end of a file: enough to tell a changed tag or a cut audio end.
-constexpr std::size_t kEndBytes = 4096;
-
-std::uint64_t Fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
-
-// A second, unrelated hash; with the first and the length it names a blob.
-std::uint64_t MixHash(std::string_view bytes) {
-  std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ bytes.size();
-  for (const char c : bytes) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 0xbf58476d1ce4e5b9ull;
-    hash ^= hash >> 31;
-  }
-  return hash;
-}
-
-void AppendHex(std::string_view bytes, std::string& out) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  const std::size_t start = out.size();
-  out.resize(start + bytes.size() * 2);
-  char* to = out.data() + start;
-  for (const char c : bytes) {
-    *to++ = kDigits[static_cast<unsigned char>(c) >> 4];
-    *to++ = kDigits[static_cast<unsigned char>(c) & 15];
-  }
-}
-
-void AppendHex64(std::uint64_t value, std::string& out) {
-  char bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(value >> (56 - 8 * i));
-  AppendHex(std::string_view(bytes, sizeof bytes), out);
-}
-
-std::string Hex64(std::uint64_t value) {
-  std::string out;
-  AppendHex64(value, out);
-  return out;
-}
-
-// Without leading zeros: a moved file's fingerprint has no hashes, and its record holds "0".
-void AppendShortHex(std::uint64_t value, std::string& out) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value, 16);
-  out.append(digits, result.ptr);
-}
-
-void AppendNumber(std::int64_t value, std::string& out) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
-}
-
-bool FromHex(std::string_view hex, std::string& bytes) {
-  if (hex.size() % 2 != 0) return false;
-  bytes.clear();
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-    if (error != std::errc() || end != hex.data() + i + 2) return false;
-    bytes.push_back(static_cast<char>(value));
-  }
-  return true;
-}
-
-// An absolute path is written as it stands, with '+' for a space and "%XX" for '%', '+', the
-// control bytes and 0x7f: it begins with '/', which no hexadecimal text does. Any other path is
-// written in hexadecimal, as journals written before held every path.
-bool NeedsEscape(unsigned char c) {
-  return c <= ' ' || c == 0x7f || c == '%' || c == '+';
-}
-
-void AppendPath(std::string_view path, std::string& out) {
-  if (path.empty() || path.front() != '/') {
-    AppendHex(path, out);
-    return;
-  }
-  std::size_t pending = 0;  // the first byte not yet appended
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (!NeedsEscape(c)) continue;
-    out.append(path.substr(pending, i - pending));
-    if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      AppendHex(path.substr(i, 1), out);
-    }
-    pending = i + 1;
-  }
-  out.append(path.substr(pending));
-}
-
-bool ReadPath(std::string_view field, std::string& path) {
-  if (field.empty() || field.front() != '/') return FromHex(field, path);
-  path.clear();
-  path.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '%') {
-      path += field[i] == '+' ? ' ' : field[i];
-      continue;
-    }
-    std::string byte;
-    if (!FromHex(field.substr(i + 1, 2), byte) || byte.size() != 1) return false;
-    path += byte;
-    i += 2;
-  }
-  return true;
-}
-
-template <class T>
-bool ToNumber(std::string_view text, T& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find(separator, start), text.size());
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-std::error_code ReadWhole(const std::string& path, std::string& bytes) {
-  platform::TFile file;
-  if (auto error = platform::OpenForReading(path, file)) return error;
-  std::int64_t size = 0;
-  if (auto error = platform::FileSize(file, size)) return error;
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  if (auto error = platform::ReadAt(file, 0, bytes.data(), bytes.size(), got)) return error;
-  bytes.resize(got);
-  return {};
-}
-
-// Writes the bytes to a new file beside `path`, flushes it and gives it the name; an existing
-// file of that name is replaced only when `replace`.
-std::error_code WriteFileDurably(const std::string& path, std::string_view bytes, bool replace) {
-  platform::TNewFile file;
-  if (auto error = file.Create(platform::FolderPart(path), 0600)) return error;
-  if (auto error = platform::WriteAll(file.File(), bytes.data(), bytes.size())) return error;
-  return replace ? file.ReplaceAt(path) : file.LinkNoReplace(path);
-}
-
-void AppendFingerprint(const TFingerprint& f, std::string& out) {
-  AppendNumber(f.Size, out);
-  out += ' ';
-  AppendNumber(f.ModifiedNs, out);
-  out += ' ';
-  AppendShortHex(f.HeadHash, out);
-  out += ' ';
-  AppendShortHex(f.TailHash, out);
-}
-
-bool DecodeFingerprint(const std::vector<std::string_view>& fields, std::size_t at,
-                       TFingerprint& f) {
-  return fields.size() >= at + 4 && ToNumber(fields[at], f.Size) &&
-         ToNumber(fields[at + 1], f.ModifiedNs) &&
-         std::from_chars(fields[at + 2].data(), fields[at + 2].data() + fields[at + 2].size(),
-                         f.HeadHash, 16)
-                 .ec == std::errc() &&
-         std::from_chars(fields[at + 3].data(), fields[at + 3].data() + fields[at + 3].size(),
-                         f.TailHash, 16)
-                 .ec == std::errc();
-}
-
-std::string BlobField(const std::string& reference) {
-  return reference.empty() ? "-" : reference;
-}
-std::string BlobOf(std::string_view field) {
-  return field == "-" ? "" : std::string(field);
-}
-
-void AppendEntryStart(std::string_view action, std::string_view from, std::string_view to,
-                      const TFingerprint& after, std::string& out) {
-  out += '\n';
-  out += action;
-  out += ' ';
-  AppendPath(from, out);
-  out += ' ';
-  AppendPath(to, out);
-  out += ' ';
-  AppendFingerprint(after, out);
-}
-
-bool DecodeEntry(std::string_view line, TJournalEntry& e) {
-  const std::vector<std::string_view> f = Split(line, ' ');
-  if (f.size() < 7 || !ReadPath(f[1], e.FromPath) || !ReadPath(f[2], e.ToPath) ||
-      !DecodeFingerprint(f, 3, e.After))
-    return false;
-  if (f[0] == "mv") {
-    e.Action = TJournalAction::Move;
-    return f.size() == 7;
-  }
-  e.Action = TJournalAction::Rewrite;
-  if (f[0] != "rw" || f.size() != 12) return false;
-  e.HeadBlob = BlobOf(f[7]);
-  e.TailBlob = BlobOf(f[8]);
-  return ToNumber(f[9], e.HeadSizeAfter) && ToNumber(f[10], e.TailSizeAfter) &&
-         ToNumber(f[11], e.ModifiedBeforeNs);
-}
-
-// The first line of a record: its mark, the size of its payload and the payload's hash.
-std::string RecordHead(std::string_view payload) {
-  return std::string(kRecordMark) + ' ' + std::to_string(payload.size()) + ' ' +
-         Hex64(Fnv1a(payload)) + '\n';
-}
-
-std::string Record(const TJournalRun& run) {
-  const std::string payload = EncodeRun(run);
-  return RecordHead(payload) + payload + '\n';
-}
-
-// Reads a file front to back in pieces, skipping what is not asked for: the records of a
-// journal are walked by their heads alone.
-class TPieceReader {
- public:
-  explicit TPieceReader(const platform::TFile& file) : FFile(file) {}
-
-  // At least `count` bytes from `offset` on, fewer only at the end of the file; empty on error.
-  std::string_view At(std::int64_t offset, std::size_t count) {
-    const bool inside = offset >= FStart && offset + static_cast<std::int64_t>(count) <=
-                                                FStart + static_cast<std::int64_t>(FBytes.size());
-    if (!inside || FBytes.empty()) {
-      FBytes.resize(std::max<std::size_t>(count, kPiece));
-      std::size_t got = 0;
-      if (platform::ReadAt(FFile, offset, FBytes.data(), FBytes.size(), got)) got = 0;
-      FBytes.resize(got);
-      FStart = offset;
-    }
-    return std::string_view(FBytes).substr(static_cast<std::size_t>(offset - FStart));
-  }
-
- private:
-  static constexpr std::size_t kPiece = 64 * 1024;
-  const platform::TFile& FFile;
-  std::string FBytes;
-  std::int64_t FStart = 0;
-};
-
-// What the heads of a journal's records tell, read without checking or decoding any record.
-struct TRecordHeads {
-  // The blob bytes the runs say they stored, up to the first record whose head is not whole (as
-  // ParseRecords reads them, so never fewer than those runs say).
-  std::int64_t BlobBytes = 0;
-  std::int64_t WholeEnd = 0;  // where that record begins; the file's size when there is none
-  bool TornEnd = false;       // that record is cut short by the end of the file
-};
-
-TRecordHeads ReadRecordHeads(const platform::TFile& file, std::int64_t fileSize) {
-  // A record's head and the start of its run's first line: "run TIME KIND BLOBBYTES".
-  constexpr std::size_t kHeadBytes = 160;
-  TPieceReader reader(file);
-  TRecordHeads heads;
-  while (heads.WholeEnd < fileSize) {
-    const std::string_view head = reader.At(heads.WholeEnd, kHeadBytes);
-    const std::size_t lineEnd = head.find('\n');
-    if (lineEnd == std::string_view::npos) {
-      heads.TornEnd = head.size() < kHeadBytes;
-      return heads;
-    }
-    const std::vector<std::string_view> mark = Split(head.substr(0, lineEnd), ' ');
-    std::int64_t size = 0;
-    if (mark.size() != 3 || mark[0] != kRecordMark || !ToNumber(mark[1], size) || size < 0) {
-      return heads;
-    }
-    const std::int64_t left = fileSize - heads.WholeEnd - static_cast<std::int64_t>(lineEnd) - 1;
-    if (size >= left) {  // the payload and its line end run past the end of the file
-      heads.TornEnd = true;
-      return heads;
-    }
-    const std::string_view run = head.substr(lineEnd + 1);
-    const std::vector<std::string_view> fields = Split(run.substr(0, run.find('\n')), ' ');
-    std::int64_t blobBytes = 0;
-    if (fields.size() >= 4 && ToNumber(fields[3], blobBytes)) heads.BlobBytes += blobBytes;
-    heads.WholeEnd += static_cast<std::int64_t>(lineEnd) + 1 + size + 1;
-  }
-  return heads;
-}
-
-// The runs of a journal's text, up to the first record that is not whole.
-std::vector<TJournalRun> ParseRecords(std::string_view text) {
-  std::vector<TJournalRun> runs;
-  while (!text.empty()) {
-    const std::size_t lineEnd = text.find('\n');
-    if (lineEnd == std::string_view::npos) break;
-    const std::vector<std::string_view> head = Split(text.substr(0, lineEnd), ' ');
-    std::size_t size = 0;
-    if (head.size() != 3 || head[0] != kRecordMark || !ToNumber(head[1], size)) break;
-    if (text.size() - lineEnd - 1 < size + 1) break;
-    const std::string_view payload = text.substr(lineEnd + 1, size);
-    TJournalRun run;
-    if (Hex64(Fnv1a(payload)) != head[2] || !DecodeRun(payload, run)) break;
-    runs.push_back(std::move(run));
-    text.remove_prefix(lineEnd + 1 + size + 1);
-  }
-  return runs;
-}
+// A trim takes the journal down to this share of its limit, so that the next appends do not
+// trim again at once.
+constexpr std::int64_t kTrimToPercent = 75;
 
 void CollectBlobNames(const std::string& reference, std::set<std::string>& names) {
   if (reference.empty()) return;
   for (const std::string_view name : Split(reference, '+')) names.emplace(name);
 }
 
-std::error_code HashOfRange(const platform::TFile& file, std::int64_t offset, std::size_t count,
-                            std::uint64_t& hash) {
-  std::string bytes(count, '\0');
-  std::size_t got = 0;
-  if (auto error = platform::ReadAt(file, offset, bytes.data(), count, got)) return error;
-  bytes.resize(got);
-  hash = Fnv1a(bytes);
-  return {};
+class TJournalCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "journal"; }
+  std::string message(int value) const override {
+    switch (static_cast<TJournalError>(value)) {
+      case TJournalError::BlobMissing:
+        return "the journal's copy of the old bytes is missing";
+      case TJournalError::BlobDamaged:
+        return "the journal's copy of the old bytes is damaged";
+      case TJournalError::NoStateFolder:
+        return "neither XDG_STATE_HOME nor HOME is set, so there is no journal";
+    }
+    return "unknown journal error";
+  }
+};
+
+// The journal's own failure in words a user can act on.
+std::string JournalWords(std::error_code error) {
+  using std::errc;
+  if (error == errc::no_space_on_device ||
+      error == std::error_code(EDQUOT, std::generic_category()))
+    return "the disk is full";
+  if (error == errc::read_only_file_system) return "its file system is read-only";
+  if (error == errc::permission_denied || error == errc::operation_not_permitted)
+    return "you may not write there (" + error.message() + ")";
+  return error.message();
 }
 
-}  // namespace
-
-namespace {
-
-std::int64_t ModifiedNsOf(const platform::TFileStatus& status) {
-  return std::int64_t{status.Modified.tv_sec} * 1000000000 + status.Modified.tv_nsec;
-}
-
-}  // namespace
-
-TFingerprint MoveFingerprintOf(const platform::TFileStatus& status) {
-  TFingerprint fingerprint;
-  fingerprint.Size = status.Size;
-  fingerprint.ModifiedNs = ModifiedNsOf(status);
-  return fingerprint;
-}
-
-namespace {
-
-std::error_code MoveFingerprintAt(const std::string& path, TFingerprint& fingerprint) {
-  platform::TFileStatus status;
-  if (auto error = platform::StatusOf(path, status)) return error;
-  fingerprint = MoveFingerprintOf(status);
-  return {};
-}
-
-}  // namespace
-
-bool StillMatches(const std::string& path, const TFingerprint& expected) {
-  TFingerprint now;
-  const bool hashed = expected.HeadHash != 0 || expected.TailHash != 0;
-  if (hashed ? FingerprintOf(path, now) : MoveFingerprintAt(path, now)) return false;
-  return now == expected;
-}
-
-std::error_code FingerprintOf(const std::string& path, TFingerprint& fingerprint) {
+// A number kept only to spare work: not flushed, as a lost or garbled one is counted anew.
+void WriteHint(const std::string& path, std::int64_t value) {
   platform::TFile file;
-  if (auto error = platform::OpenForReading(path, file)) return error;
-  return FingerprintOf(file, fingerprint);
+  const std::string text = std::to_string(value);
+  if (!platform::CreateForWriting(path, 0600, file))
+    platform::WriteAll(file, text.data(), text.size());
 }
 
-std::error_code FingerprintOf(const platform::TFile& file, TFingerprint& fingerprint) {
-  platform::TFileStatus status;
-  if (auto error = platform::StatusOf(file, status)) return error;
-  fingerprint = MoveFingerprintOf(status);
-  const auto endBytes = static_cast<std::size_t>(std::min<std::int64_t>(status.Size, kEndBytes));
-  if (auto error = HashOfRange(file, 0, endBytes, fingerprint.HeadHash)) return error;
-  return HashOfRange(file, status.Size - static_cast<std::int64_t>(endBytes), endBytes,
-                     fingerprint.TailHash);
-}
-
-TRunText::TRunText(std::int64_t time, std::string_view kind, std::int64_t blobBytes,
-                   std::string_view root)
-    : FBlobBytes(blobBytes) {
-  FText = "run ";
-  AppendNumber(time, FText);
-  (FText += ' ') += kind;
-  FText += ' ';
-  AppendNumber(blobBytes, FText);
-  if (!root.empty()) {
-    FText += ' ';
-    AppendPath(root, FText);
-  }
-}
-
-void TRunText::Reserve(std::size_t entries, std::size_t pathBytes) {
-  FText.reserve(FText.size() + pathBytes + entries * 96);
-}
-
-void TRunText::Add(const TJournalEntry& e) {
-  FHasEntries = true;
-  AppendEntryStart(e.Action == TJournalAction::Rewrite ? "rw" : "mv", e.FromPath, e.ToPath, e.After,
-                   FText);
-  if (e.Action == TJournalAction::Rewrite) {
-    FText += ' ' + BlobField(e.HeadBlob) + ' ' + BlobField(e.TailBlob) + ' ' +
-             std::to_string(e.HeadSizeAfter) + ' ' + std::to_string(e.TailSizeAfter) + ' ' +
-             std::to_string(e.ModifiedBeforeNs);
-  }
-}
-
-void TRunText::AddMove(std::string_view from, std::string_view to, const TFingerprint& after) {
-  FHasEntries = true;
-  AppendEntryStart("mv", from, to, after, FText);
-}
-
-namespace {
-
-TRunText TextOf(const TJournalRun& run) {
-  TRunText text(run.Time, run.Kind, run.BlobBytes, run.Root);
-  std::size_t pathBytes = 0;
-  for (const TJournalEntry& entry : run.Entries) {
-    pathBytes += entry.FromPath.size() + entry.ToPath.size();
-  }
-  text.Reserve(run.Entries.size(), pathBytes);
-  for (const TJournalEntry& entry : run.Entries) text.Add(entry);
-  return text;
+std::int64_t BlobBytesOf(const std::vector<TJournalRun>& runs) {
+  std::int64_t bytes = 0;
+  for (const TJournalRun& run : runs) bytes += run.BlobBytes;
+  return bytes;
 }
 
 }  // namespace
 
-std::string EncodeRun(const TJournalRun& run) {
-  return TextOf(run).Text();
+const std::error_category& JournalCategory() {
+  static const TJournalCategory category;
+  return category;
 }
 
-bool DecodeRun(std::string_view payload, TJournalRun& run) {
-  const std::vector<std::string_view> lines = Split(payload, '\n');
-  const std::vector<std::string_view> head = Split(lines[0], ' ');
-  if (head.size() < 4 || head.size() > 5 || head[0] != "run" || !ToNumber(head[1], run.Time) ||
-      !ToNumber(head[3], run.BlobBytes))
-    return false;
-  run.Root.clear();
-  if (head.size() == 5 && !ReadPath(head[4], run.Root)) return false;
-  run.Kind = std::string(head[2]);
-  run.Entries.clear();
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    TJournalEntry entry;
-    if (!DecodeEntry(lines[i], entry)) return false;
-    run.Entries.push_back(std::move(entry));
+std::error_code make_error_code(TJournalError error) {
+  return {static_cast<int>(error), JournalCategory()};
+}
+
+std::string NewRunId() {
+  unsigned char bytes[8] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No random bytes yet: the clock and the process tell runs apart well enough.
+    const std::uint64_t mix =
+        static_cast<std::uint64_t>(std::time(nullptr)) ^ (std::uint64_t{0x9e37} << 32);
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(mix >> (8 * i));
   }
-  return true;
+  std::string id;
+  AppendHex(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes), id);
+  return id;
+}
+
+std::string JournalFailureMessage(const TJournal& journal, std::error_code error,
+                                  std::string_view what) {
+  const std::string where = journal.Missing() ? std::string() : " in '" + journal.Folder() + "'";
+  return "cannot record " + std::string(what) + " for undo" + where + ": " + JournalWords(error) +
+         "; nothing was changed (to go on without undo, set SORRELWRIGHT_JOURNAL=off)";
 }
 
 TJournal::TJournal(std::string folder, std::int64_t limit)
@@ -471,68 +112,31 @@ TJournal TJournal::ForUser() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return TJournal(std::string(state) + "/sorrelwright");
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return TJournal("");
-  return TJournal(std::string(home) + "/.local/state/sorrelwright");
+  if (home != nullptr && home[0] == '/') {
+    return TJournal(std::string(home) + "/.local/state/sorrelwright");
+  }
+  TJournal missing("");
+  missing.FMissing = true;
+  return missing;
 }
 
 std::string TJournal::JournalPath() const {
   return FFolder + "journal";
 }
 
-std::string TJournal::BlobPath(std::string_view name) const {
-  return FFolder + "blobs/" + std::string(name);
+platform::TFile TJournal::MarkUndoRunning() const {
+  platform::TFile mark;
+  if (Enabled() && !platform::MakeFolders(FFolder)) {
+    platform::OpenLockFile(FFolder + "undo-running", platform::TLockKind::Exclusive, true, mark);
+  }
+  return mark;
 }
 
-std::error_code TJournal::StoreOneBlob(std::string_view bytes, std::string& name,
-                                       std::int64_t& stored) const {
-  const std::string base =
-      Hex64(Fnv1a(bytes)) + Hex64(MixHash(bytes)) + "-" + std::to_string(bytes.size());
-  // Two different contents under one name would restore the wrong bytes: a taken name whose
-  // content differs gets a number.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-    std::string existing;
-    if (!ReadWhole(BlobPath(name), existing)) {
-      if (existing == bytes) return {};
-      continue;
-    }
-    const std::error_code error = WriteFileDurably(BlobPath(name), bytes, false);
-    if (!error) stored += static_cast<std::int64_t>(bytes.size());
-    if (error != std::errc::file_exists) return error;
-  }
-  return std::make_error_code(std::errc::file_exists);
-}
-
-std::error_code TJournal::StoreBlob(std::string_view bytes, const std::vector<std::size_t>& cuts,
-                                    std::string& reference, std::int64_t& stored) const {
-  reference.clear();
-  if (bytes.empty()) return {};
-  if (auto error = platform::MakeFolders(FFolder + "blobs")) return error;
-  std::vector<std::size_t> points = cuts;
-  points.push_back(0);
-  points.push_back(bytes.size());
-  std::sort(points.begin(), points.end());
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  for (std::size_t i = 0; i + 1 < points.size() && points[i + 1] <= bytes.size(); ++i) {
-    std::string name;
-    const std::string_view piece = bytes.substr(points[i], points[i + 1] - points[i]);
-    if (auto error = StoreOneBlob(piece, name, stored)) return error;
-    reference += (reference.empty() ? "" : "+") + name;
-  }
-  return {};
-}
-
-std::error_code TJournal::LoadBlob(std::string_view reference, std::string& bytes) const {
-  bytes.clear();
-  if (reference.empty()) return {};
-  for (const std::string_view name : Split(reference, '+')) {
-    if (name.find('/') != std::string_view::npos || name.empty() || name[0] == '.')
-      return std::make_error_code(std::errc::invalid_argument);
-    std::string piece;
-    if (auto error = ReadWhole(BlobPath(name), piece)) return error;
-    bytes += piece;
-  }
-  return {};
+bool TJournal::UndoRunning() const {
+  if (!Enabled()) return false;
+  platform::TFile probe;
+  return platform::OpenLockFile(FFolder + "undo-running", platform::TLockKind::Shared, false,
+                                probe) == std::errc::operation_would_block;
 }
 
 std::error_code TJournal::Append(const TJournalRun& run) const {
@@ -541,77 +145,117 @@ std::error_code TJournal::Append(const TJournalRun& run) const {
 }
 
 std::error_code TJournal::Append(const TRunText& run) const {
+  if (FMissing) return TJournalError::NoStateFolder;
   if (!Enabled()) return {};
+  return AppendText(run.Text(), run.BlobBytes());
+}
+
+std::error_code TJournal::AppendDone(const TJournalDone& done) const {
+  if (!Enabled()) return {};
+  return AppendText(EncodeDone(done), 0);
+}
+
+// Appends one record under the journal's lock. A record cut short by a kill or a full disk is
+// left where it is (it reads as damage); the new record begins on a line of its own after it.
+std::error_code TJournal::AppendText(std::string_view payload, std::int64_t blobBytes) const {
   if (auto error = platform::MakeFolders(FFolder)) return error;
-  // One writer at a time: a trim rewrites the journal, which must not lose another's record.
   platform::TFile lock;
   if (auto error = platform::OpenLocked(FFolder + "lock", lock)) return error;
+  // No other trim can run while the lock is held, and this one must not wait for itself.
+  FBlobsInFlight.Close();
   platform::TFile file;
   if (auto error = platform::OpenForAppending(JournalPath(), 0600, file)) return error;
-  std::int64_t held = 0;
-  if (auto error = CutTornEnd(file, held)) return error;
+  std::int64_t size = 0;
+  if (auto error = platform::FileSize(file, size)) return error;
+  std::string head;
+  if (size > 0) {
+    platform::TFile reading;
+    char last = '\n';
+    std::size_t got = 0;
+    if (auto error = platform::OpenForReading(JournalPath(), reading)) return error;
+    if (auto error = platform::ReadAt(reading, size - 1, &last, 1, got)) return error;
+    if (last != '\n') head = "\n";
+  }
+  head += RecordHead(payload);
   // The payload is written as it is, between its head and its line end: a move's record holds
   // every file of the move, and is not copied once more to join the three.
-  const std::string& payload = run.Text();
-  const std::string head = RecordHead(payload);
   std::error_code error = platform::WriteAll(file, head.data(), head.size());
   if (!error) error = platform::WriteAll(file, payload.data(), payload.size());
   if (!error) error = platform::WriteAll(file, "\n", 1);
   if (!error) error = platform::Sync(file);
   if (!error) error = file.Close();
-  if (!error) {
-    Trim(held + static_cast<std::int64_t>(head.size() + payload.size() + 1) + run.BlobBytes());
+  // A journal made just now is in its folder only once the folder is flushed too.
+  if (!error && size == 0) error = platform::SyncFolder(FFolder);
+  if (error) return error;
+  const std::int64_t journalBytes =
+      size + static_cast<std::int64_t>(head.size() + payload.size() + 1);
+  Trim(journalBytes + AddBlobBytes(blobBytes));
+  return {};
+}
+
+// The blob bytes the runs hold, kept in a small file beside the journal and counted up with every
+// record, so that an append knows whether to trim without reading the journal.
+std::int64_t TJournal::AddBlobBytes(std::int64_t added) const {
+  std::string text;
+  std::int64_t total = 0;
+  if (ReadWhole(FFolder + "blob-bytes", text) || !ToNumber(text, total)) {
+    total = BlobBytesOf(Read().Runs);
+  } else {
+    total += added;
   }
-  return error;
+  WriteHint(FFolder + "blob-bytes", total);
+  return total;
 }
 
-// A record cut short, by a kill or a full disk while it was written, would hide every record
-// appended after it: it is taken away before the next one is appended. `held` receives what the
-// journal then takes with its blobs, told from the records' heads.
-std::error_code TJournal::CutTornEnd(const platform::TFile& appending, std::int64_t& held) const {
-  platform::TFile file;
-  std::int64_t size = 0;
-  if (auto error = platform::OpenForReading(JournalPath(), file)) return error;
-  if (auto error = platform::FileSize(file, size)) return error;
-  const TRecordHeads heads = ReadRecordHeads(file, size);
-  held = (heads.TornEnd ? heads.WholeEnd : size) + heads.BlobBytes;
-  if (!heads.TornEnd) return {};
-  return platform::Truncate(appending, heads.WholeEnd);
-}
-
-std::vector<TJournalRun> TJournal::Runs() const {
+TJournalContents TJournal::Read() const {
   std::string text;
   if (!Enabled() || ReadWhole(JournalPath(), text)) return {};
-  return ParseRecords(text);
+  return ParseJournal(text).Contents;
 }
 
 // Drops the oldest runs while the journal and its blobs take more than the limit (the newest
 // run always stays), then the blobs no run names any more. `held` is what the append that has
 // just been made tells of the journal and its blobs: in the usual case, far below the limit,
-// no record is read.
+// no record is read. A run's records are kept as they are, damage is left out.
 void TJournal::Trim(std::int64_t held) const {
   if (held <= FLimit) return;
   std::string text;
   if (ReadWhole(JournalPath(), text)) return;
-  std::vector<TJournalRun> runs = ParseRecords(text);
-  std::int64_t total = static_cast<std::int64_t>(text.size());
-  for (const TJournalRun& run : runs) total += run.BlobBytes;
-  if (total <= FLimit) return;
+  const TParsedJournal parsed = ParseJournal(text);
+  const std::vector<TJournalRun>& runs = parsed.Contents.Runs;
+  std::int64_t total = static_cast<std::int64_t>(text.size()) + BlobBytesOf(runs);
+  const std::int64_t goal = FLimit / 100 * kTrimToPercent;
   std::size_t first = 0;
-  while (first + 1 < runs.size() && total > FLimit) {
-    total -= static_cast<std::int64_t>(Record(runs[first]).size()) + runs[first].BlobBytes;
+  while (first + 1 < runs.size() && total > goal) {
+    total -= static_cast<std::int64_t>(parsed.Records[first].Run.second +
+                                       parsed.Records[first].Done.second);
+    total -= runs[first].BlobBytes;
     ++first;
   }
   std::string kept;
   std::set<std::string> names;
+  std::int64_t keptBlobBytes = 0;
   for (std::size_t i = first; i < runs.size(); ++i) {
-    kept += Record(runs[i]);
+    for (const auto& [offset, length] : {parsed.Records[i].Run, parsed.Records[i].Done})
+      kept.append(text, offset, length);
+    keptBlobBytes += runs[i].BlobBytes;
     for (const TJournalEntry& entry : runs[i].Entries) {
       CollectBlobNames(entry.HeadBlob, names);
       CollectBlobNames(entry.TailBlob, names);
     }
   }
   if (WriteFileDurably(JournalPath(), kept, true)) return;
+  WriteHint(FFolder + "blob-bytes", keptBlobBytes);
+  SweepBlobs(names);
+}
+
+// Removes the blobs no kept run names, unless a run in flight has stored blobs its record does
+// not name yet: then the next trim does it.
+void TJournal::SweepBlobs(const std::set<std::string>& names) const {
+  platform::TFile sweeping;
+  if (platform::OpenLockFile(FFolder + "blobs-lock", platform::TLockKind::Exclusive, false,
+                             sweeping))
+    return;
   std::vector<platform::TFolderEntry> entries;
   if (platform::ListFolder(FFolder + "blobs", entries)) return;
   for (const platform::TFolderEntry& entry : entries) {

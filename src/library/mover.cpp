@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/move.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 #include "text/text.h"
 
@@ -288,11 +289,34 @@ const std::string& Absolute(const std::string& path, std::string& scratch) {
   return scratch;
 }
 
+// The folders below the root that making `folder` would make, outermost first, each once.
+void AddFoldersToMake(const std::string& root, std::string folder,
+                      std::unordered_set<std::string>& seen, std::vector<std::string>& out) {
+  std::vector<std::string> missing;
+  while (folder.size() > root.size() + 1 && folder.starts_with(root + "/")) {
+    if (folder.back() == '/') folder.pop_back();
+    if (seen.contains(folder) || platform::FolderExists(folder)) break;
+    seen.insert(folder);
+    missing.push_back(folder);
+    folder = platform::FolderPart(folder);
+  }
+  out.insert(out.end(), missing.rbegin(), missing.rend());
+}
+
 // Records every move of the plan, with the size and modification time each file had when it was
-// planned, which it keeps at its target.
-std::error_code RecordMoves(const TMovePlan& plan, const TJournal& journal) {
-  TRunText run(static_cast<std::int64_t>(std::time(nullptr)), "move", 0,
-               platform::AbsolutePath(plan.Root));
+// planned, which it keeps at its target, and the folders the moves will make.
+std::error_code RecordMoves(const TMovePlan& plan, const TJournal& journal, const std::string& id) {
+  const std::string root = platform::AbsolutePath(plan.Root);
+  TRunText run(static_cast<std::int64_t>(std::time(nullptr)), "move", 0, root);
+  run.SetId(id);
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> folders;
+  std::string scratch;
+  for (const TMoveAction& action : plan.Actions) {
+    if (action.Kind == TMoveActionKind::CreateFolder)
+      AddFoldersToMake(root, Absolute(action.Target, scratch), seen, folders);
+  }
+  for (const std::string& folder : folders) run.AddMadeFolder(folder);
   std::size_t pathBytes = 0;
   for (const TMoveAction& action : plan.Actions) {
     pathBytes += action.Source.size() + action.Target.size();
@@ -313,17 +337,23 @@ std::error_code RecordMoves(const TMovePlan& plan, const TJournal& journal) {
 TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks,
                           const TJournal* journal) {
   TMoveSummary summary;
-  if (journal != nullptr && journal->Enabled()) {
-    if (const auto error = RecordMoves(plan, *journal)) {
+  const bool recorded = journal != nullptr && (journal->Enabled() || journal->Missing());
+  TJournalDone done;
+  if (recorded) {
+    done.Id = NewRunId();
+    const auto error = journal->Missing() ? make_error_code(TJournalError::NoStateFolder)
+                                          : RecordMoves(plan, *journal, done.Id);
+    if (error) {
       summary.Failed = 1;
       if (callbacks.Failed) {
-        callbacks.Failed({plan.Root, journal->Folder(),
-                          "the moves could not be recorded for undo (" + error.message() +
-                              "); nothing was moved"});
+        callbacks.Failed(
+            {plan.Root, journal->Folder(), JournalFailureMessage(*journal, error, "the moves")});
       }
       return summary;
     }
   }
+  std::size_t entry = 0;                   // the journal's entry of the next file moved
+  std::vector<std::string> targetFolders;  // where files went: a kill's leftovers there go
   platform::TRootedMover mover(plan.Root);
   const std::string rootPrefix = plan.Root + "/";
   std::unordered_map<std::string, std::string> failedFolders;
@@ -371,6 +401,7 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
         }
         const auto failed =
             failedFolders.empty() ? failedFolders.end() : failedFolders.find(folder);
+        const std::size_t failedBefore = summary.Failed;
         if (failed != failedFolders.end()) {
           report({action.Source, folder, failed->second});
         } else if (!BelowRoot(rootPrefix, folder, below)) {
@@ -379,7 +410,13 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
                        mover.MoveInto(action.Source, below, name, created, action.SourceDevice)) {
           report({action.Source, action.Target, error.message()});
           mover.RemoveEmptyFolders(created);
+        }
+        if (summary.Failed != failedBefore) {
+          done.NotDone.push_back(entry++);
         } else {
+          ++entry;
+          if (targetFolders.empty() || targetFolders.back() != folder)
+            targetFolders.push_back(folder);
           ++summary.Moved;
           if (callbacks.Moved) callbacks.Moved(action);
         }
@@ -391,6 +428,9 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
     }
     if (callbacks.Progress) callbacks.Progress(action.LinesDone);
   }
+  for (const std::string& target : targetFolders) platform::RemoveStrayTemporaries(target);
+  // What the run did; without it, an undo finds each file where the moves left it.
+  if (recorded && entry > 0) journal->AppendDone(done);
   if (callbacks.Progress) callbacks.Progress(plan.LineCount);
   if (!artist.empty() && callbacks.ArtistChanged) callbacks.ArtistChanged("");
   return summary;

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 #include "platform/rewrite.h"
 #include "tags/tag_contents.h"
@@ -53,8 +54,14 @@ std::string PlainWords(std::error_code error, const std::string& path) {
   return error ? error.message() : std::string(kUnknownWriteError);
 }
 
-std::string SaveFailure(const std::string& path, std::error_code error) {
-  return Quoted(path) + ": " + PlainWords(error, path) + "; the file was left as it was";
+std::string SaveFailure(const std::string& path, std::error_code error, const TJournal* journal) {
+  const bool undoHolds = journal != nullptr && journal->UndoRunning() &&
+                         (error == std::errc::operation_would_block ||
+                          error == std::errc::resource_unavailable_try_again);
+  const std::string why = undoHolds
+                              ? "an undo in progress holds the file; save again when it is done"
+                              : PlainWords(error, path);
+  return Quoted(path) + ": " + why + "; the file was left as it was";
 }
 
 std::string RenameFailure(const std::string& from, const std::string& to, std::error_code error) {
@@ -117,15 +124,16 @@ std::vector<std::size_t> PictureCuts(const std::string& head, const TTagContents
 // tags after it.
 std::error_code RecordRemoved(const TJournal& journal, const platform::TFile& old,
                               std::int64_t size, const platform::TRewritePlan& plan,
-                              const TTagContents& contents, TJournalRun& run) {
+                              const TTagContents& contents, TJournalRun& run, bool& journalFailed) {
   TJournalEntry& entry = run.Entries.front();
   std::string head, tail;
   if (auto error = platform::ReadOldBytes(old, 0, plan.KeepFrom, head)) return error;
   if (auto error = platform::ReadOldBytes(old, plan.KeepTo, size, tail)) return error;
-  if (auto error =
-          journal.StoreBlob(head, PictureCuts(head, contents), entry.HeadBlob, run.BlobBytes))
-    return error;
-  if (auto error = journal.StoreBlob(tail, {}, entry.TailBlob, run.BlobBytes)) return error;
+  std::error_code error =
+      journal.StoreBlob(head, PictureCuts(head, contents), entry.HeadBlob, run.BlobBytes);
+  if (!error) error = journal.StoreBlob(tail, {}, entry.TailBlob, run.BlobBytes);
+  journalFailed = static_cast<bool>(error);
+  if (error) return error;
   platform::TFileStatus status;
   if (auto error = platform::StatusOf(old, status)) return error;
   entry.ModifiedBeforeNs = platform::Nanoseconds(status.Modified);
@@ -143,11 +151,12 @@ std::string PictureFrames(const TTagContents& contents) {
 // Rewrites the file with the new tag: with the old pictures when asked, recording what it drops
 // in the result and, when there is a journal, how to undo it.
 bool RewriteForSave(const TSaveRequest& request, const TMP3File& track, const std::string& toPath,
-                    TSaveResult& result, platform::TFile& held, std::error_code& failure) {
+                    TSaveResult& result, platform::TFile& held, TJournalRun& run,
+                    std::error_code& failure, bool& journalFailed) {
   const TID3v2& tag = track.V2Tag;
-  TJournalRun run;
   run.Time = static_cast<std::int64_t>(std::time(nullptr));
   run.Kind = "save";
+  run.Id = NewRunId();
   run.Entries.resize(1);
   run.Entries.front().Action = TJournalAction::Rewrite;
   run.Entries.front().FromPath = platform::AbsolutePath(request.Path);
@@ -168,12 +177,15 @@ bool RewriteForSave(const TSaveRequest& request, const TMP3File& track, const st
     }
     result.Dropped = LossDetails(contents, request.KeepPictures);
     if (!journal) return {};
-    return RecordRemoved(*request.Journal, old, size, plan, contents, run);
+    if (auto error = FingerprintOf(old, run.Entries.front().Before)) return error;
+    return RecordRemoved(*request.Journal, old, size, plan, contents, run, journalFailed);
   };
   if (request.Journal != nullptr && request.Journal->Enabled()) {
     options.BeforePlace = [&](const platform::TFile& fresh) -> std::error_code {
       if (auto error = FingerprintOf(fresh, run.Entries.front().After)) return error;
-      return request.Journal->Append(run);
+      const auto error = request.Journal->Append(run);
+      journalFailed = static_cast<bool>(error);
+      return error;
     };
   }
   const bool saved = tag.WriteTagWithoutTrailer(result.Path, &failure, &held, &options);
@@ -197,6 +209,11 @@ TSaveResult SaveTrack(const TSaveRequest& request, TMP3File& track) {
   result.Path = request.Path;
   if (!platform::FileExists(request.Path)) return result;
   result.FileFound = true;
+  const TJournal* journal = request.Journal;
+  if (journal != nullptr && journal->Missing()) {
+    result.WriteError = JournalFailureMessage(*journal, TJournalError::NoStateFolder, "the save");
+    return result;
+  }
   const std::string target = PlannedTarget(request, result);
 
   SetFields(request.Fields, track.V2Tag);
@@ -204,13 +221,25 @@ TSaveResult SaveTrack(const TSaveRequest& request, TMP3File& track) {
   // the same time fails cleanly instead of working on a file being renamed.
   platform::TFile held;
   std::error_code writeError;
+  bool journalFailed = false;
+  TJournalRun run;
   result.Saved = RewriteForSave(request, track, target.empty() ? result.Path : target, result, held,
-                                writeError);
+                                run, writeError, journalFailed);
   if (!result.Saved) {
-    result.WriteError = SaveFailure(result.Path, writeError);
+    result.WriteError = journalFailed ? JournalFailureMessage(*journal, writeError, "the save")
+                                      : SaveFailure(result.Path, writeError, journal);
     return result;
   }
   if (!target.empty()) RenameTo(target, request, result);
+  if (journal != nullptr && journal->Enabled()) {
+    // What the save did: the name the file got, which a name taken meanwhile may have numbered.
+    TJournalDone done;
+    done.Id = run.Id;
+    const std::string now = platform::AbsolutePath(result.Path);
+    if (now != run.Entries.front().ToPath) done.Renamed.emplace_back(0, now);
+    journal->AppendDone(done);  // without it, an undo finds the file by its fingerprint
+  }
+  platform::RemoveStrayTemporaries(platform::FolderPart(result.Path));
   return result;
 }
 

@@ -1,10 +1,14 @@
 #include "library/undo.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/move.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 #include "platform/rewrite.h"
 
@@ -16,11 +20,66 @@ std::string Quoted(const std::string& path) {
   return "'" + path + "'";
 }
 
+bool IsMp3Name(std::string_view path) {
+  return platform::MatchesMask(platform::FileNameView(path), "*.mp3");
+}
+
+// The path with each run of slashes as one: a root chosen with a slash at its end gives its
+// files two.
+std::string Collapsed(std::string_view path) {
+  std::string out;
+  for (const char c : path) {
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
+  }
+  return out;
+}
+
+// An absolute path without "." or ".." among its parts, as the program records them.
+bool PlainAbsolute(std::string_view path) {
+  const std::string collapsed = Collapsed(path);
+  if (!collapsed.starts_with('/')) return false;
+  for (const std::string_view bad : {"/./", "/../"}) {
+    if (collapsed.find(bad) != std::string::npos) return false;
+  }
+  return !collapsed.ends_with("/.") && !collapsed.ends_with("/..");
+}
+
+bool Beneath(std::string_view path, std::string_view root) {
+  if (root.empty() || !PlainAbsolute(root) || !PlainAbsolute(path)) return false;
+  std::string inside = Collapsed(root);
+  if (inside.back() != '/') inside += '/';
+  const std::string collapsed = Collapsed(path);
+  return collapsed.size() > inside.size() && collapsed.starts_with(inside);
+}
+
+// Why the entry is none the program itself would have recorded for the run; empty when it is.
+// An undo acts only on MP3 files of the run's own folders: a saved file stays in its folder, a
+// moved one lies beneath the move's root.
+std::string Unsound(const TJournalEntry& e, const TJournalRun& run) {
+  if (!PlainAbsolute(e.FromPath) || !PlainAbsolute(e.ToPath)) return "a path that is not plain";
+  if (!IsMp3Name(e.FromPath) || !IsMp3Name(e.ToPath)) return "not an MP3 file";
+  if (e.Action == TJournalAction::Rewrite) {
+    if (Collapsed(platform::FolderPart(e.FromPath)) != Collapsed(platform::FolderPart(e.ToPath)))
+      return "a save that changed the folder";
+    return {};
+  }
+  if (!Beneath(e.FromPath, run.Root) && !Beneath(e.ToPath, run.Root))
+    return "outside the folder the run moved files into";
+  return {};
+}
+
+enum class TStepKind {
+  Restore,     // the file goes back
+  Skip,        // nothing to do for the file
+  RemoveCopy,  // a move stopped between its copy and the removal of the original: the copy goes
+};
+
 // Where a file of the run is now, or why the undo cannot touch it.
 struct TStep {
   const TJournalEntry* Entry = nullptr;
-  std::string Current;      // where the file is now
-  bool NeverMoved = false;  // a move that did not happen: nothing to undo
+  std::string Current;  // where the file is now
+  TStepKind Kind = TStepKind::Restore;
+  std::string Note;  // why a step is skipped
   std::string Problem;
 };
 
@@ -29,29 +88,108 @@ bool Occupied(const std::string& path) {
   return !platform::EntryStatusOf(path, status);
 }
 
-TStep Locate(const TJournalEntry& entry) {
+bool RegularEntry(const std::string& path) {
+  platform::TFileStatus status;
+  return !platform::EntryStatusOf(path, status) && S_ISREG(status.Mode);
+}
+
+// Whether two files hold the same bytes.
+bool SameBytes(const std::string& first, const std::string& second) {
+  platform::TFile a, b;
+  std::int64_t sizeA = 0, sizeB = 0;
+  if (platform::OpenForReading(first, a) || platform::OpenForReading(second, b) ||
+      platform::FileSize(a, sizeA) || platform::FileSize(b, sizeB) || sizeA != sizeB)
+    return false;
+  std::string bytesA(1 << 20, '\0'), bytesB(1 << 20, '\0');
+  for (std::int64_t at = 0; at < sizeA;) {
+    std::size_t gotA = 0, gotB = 0;
+    if (platform::ReadAt(a, at, bytesA.data(), bytesA.size(), gotA) ||
+        platform::ReadAt(b, at, bytesB.data(), bytesB.size(), gotB) || gotA != gotB || gotA == 0 ||
+        std::string_view(bytesA).substr(0, gotA) != std::string_view(bytesB).substr(0, gotB))
+      return false;
+    at += static_cast<std::int64_t>(gotA);
+  }
+  return true;
+}
+
+// A save stopped before it recorded the name the file got: the pattern's name numbered
+// " (n)" when the name was taken. The numbered names are looked at up to the first free one.
+std::string FindNumbered(const TJournalEntry& e) {
+  const std::string folder = platform::FolderPart(e.ToPath);
+  const std::string name = platform::FileNamePart(e.ToPath);
+  const std::string extension = platform::ExtensionPart(name);
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  for (int n = 1; n < 1000; ++n) {
+    const std::string candidate = folder + stem + " (" + std::to_string(n) + ")" + extension;
+    if (!Occupied(candidate)) return {};
+    if (StillMatches(candidate, e.After)) return candidate;
+  }
+  return {};
+}
+
+// The bytes a rewrite restores must be whole before anything changes.
+std::string BlobProblem(const TJournal& journal, const TJournalEntry& e) {
+  std::string bytes, failed;
+  for (const std::string* reference : {&e.HeadBlob, &e.TailBlob}) {
+    if (const auto error = journal.LoadBlob(*reference, bytes, &failed))
+      return error.message() + " (" + failed + ")";
+  }
+  return {};
+}
+
+TStep Locate(const TJournal& journal, const TJournalEntry& entry, const TJournalRun& run) {
   TStep step;
   step.Entry = &entry;
   step.Current = entry.ToPath;
-  if (!StillMatches(entry.ToPath, entry.After)) {
-    // A save whose rename did not happen, or a move that failed, left the file at its old name.
-    if (entry.FromPath == entry.ToPath || !StillMatches(entry.FromPath, entry.After)) {
-      step.Problem = Quoted(entry.ToPath) + " has changed since, or is gone";
-      return step;
-    }
-    step.Current = entry.FromPath;
-    step.NeverMoved = entry.Action == TJournalAction::Move;
+  const bool move = entry.Action == TJournalAction::Move;
+  if (const std::string why = Unsound(entry, run); !why.empty()) {
+    step.Problem = Quoted(entry.ToPath) + ": " + why + ", which no run of this program records";
     return step;
   }
-  if (entry.FromPath != entry.ToPath && Occupied(entry.FromPath)) {
-    step.Problem = "its old name " + Quoted(entry.FromPath) + " is taken by another file";
+  if (!move) {
+    if (const std::string why = BlobProblem(journal, entry); !why.empty()) {
+      step.Problem = "the old tag of " + Quoted(entry.FromPath) + " cannot be restored: " + why;
+      return step;
+    }
   }
+  if (StillMatches(entry.ToPath, entry.After) && (!move || RegularEntry(entry.ToPath))) {
+    if (entry.FromPath == entry.ToPath || !Occupied(entry.FromPath)) return step;
+    if (move && !run.Done && StillMatches(entry.FromPath, entry.After) &&
+        SameBytes(entry.FromPath, entry.ToPath)) {
+      step.Kind = TStepKind::RemoveCopy;  // the original is still in place
+      return step;
+    }
+    step.Problem = "its old name " + Quoted(entry.FromPath) + " is taken by another file";
+    return step;
+  }
+  // A save whose rename did not happen, or a move that failed, left the file at its old name.
+  if (entry.FromPath != entry.ToPath && StillMatches(entry.FromPath, entry.After)) {
+    step.Current = entry.FromPath;
+    if (move) {
+      step.Kind = TStepKind::Skip;
+      step.Note = "it was never moved";
+    }
+    return step;
+  }
+  if (!run.Done && !move) {
+    step.Current = FindNumbered(entry);
+    if (!step.Current.empty()) return step;
+    if (entry.Before != TFingerprint{} && StillMatches(entry.FromPath, entry.Before)) {
+      step.Current = entry.FromPath;
+      step.Kind = TStepKind::Skip;
+      step.Note = "the save stopped before it changed the file";
+      return step;
+    }
+  }
+  step.Problem = Quoted(entry.ToPath) + " has changed since, or is gone";
   return step;
 }
 
 std::string Describe(const TStep& step) {
   const TJournalEntry& e = *step.Entry;
-  if (step.NeverMoved) return Quoted(e.FromPath) + " stays: it was never moved";
+  if (step.Kind == TStepKind::Skip) return Quoted(e.FromPath) + " stays: " + step.Note;
+  if (step.Kind == TStepKind::RemoveCopy)
+    return "remove the copy " + Quoted(e.ToPath) + " of " + Quoted(e.FromPath);
   std::string line = e.Action == TJournalAction::Rewrite ? "restore the old tag of " : "move ";
   line += Quoted(step.Current);
   if (step.Current != e.FromPath)
@@ -59,10 +197,10 @@ std::string Describe(const TStep& step) {
   return line;
 }
 
-std::vector<TStep> LocateAll(const TJournalRun& run, TUndoResult& result) {
+std::vector<TStep> LocateAll(const TJournal& journal, const TJournalRun& run, TUndoResult& result) {
   std::vector<TStep> steps;
   for (const TJournalEntry& entry : run.Entries) {
-    steps.push_back(Locate(entry));
+    steps.push_back(Locate(journal, entry, run));
     if (!steps.back().Problem.empty()) {
       result.Errors.push_back(steps.back().Problem);
     } else {
@@ -94,7 +232,8 @@ std::int64_t Nanoseconds(const struct timespec& time) {
 }
 
 // Rewrites the file with the old bytes around its audio, gives it back its old modification
-// time, and records how to go back before the new file takes its place.
+// time, and records how to go back before the new file takes its place. The file is compared
+// with the run's fingerprint under the lock a save takes, so a save cannot slip in between.
 std::error_code UndoRewrite(const TJournal& journal, const TStep& step, TJournalRun& undoRun) {
   const TJournalEntry& e = *step.Entry;
   std::string head, tail;
@@ -104,9 +243,12 @@ std::error_code UndoRewrite(const TJournal& journal, const TStep& step, TJournal
   reverse.Action = TJournalAction::Rewrite;
   reverse.FromPath = step.Current;
   reverse.ToPath = e.FromPath;
+  reverse.Before = e.After;
   const auto planner = [&](const platform::TFile& old, std::int64_t size,
                            platform::TRewritePlan& plan) {
-    if (size < e.HeadSizeAfter + e.TailSizeAfter)
+    TFingerprint now;
+    if (auto error = FingerprintOf(old, now)) return error;
+    if (now != e.After || size < e.HeadSizeAfter + e.TailSizeAfter)
       return make_error_code(platform::TRewriteError::FileChanged);
     std::string newHead, newTail;
     if (auto error = ReadRange(old, 0, e.HeadSizeAfter, newHead)) return error;
@@ -139,7 +281,8 @@ std::error_code UndoRewrite(const TJournal& journal, const TStep& step, TJournal
   return platform::RenameNoReplace(step.Current, e.FromPath);
 }
 
-// Takes away the folders a move made for the file, as far as they are empty now, up to the root.
+// Takes away the folders a move made for the file, as far as they are empty now, up to the root:
+// for runs recorded before moves named the folders they made.
 void RemoveEmptyParents(std::string folder, std::string root) {
   if (root.empty()) return;
   if (root.back() != '/') root += '/';  // the root itself always stays
@@ -149,12 +292,37 @@ void RemoveEmptyParents(std::string folder, std::string root) {
   }
 }
 
-std::error_code UndoMove(const TStep& step, const TJournalRun& run) {
+// Takes away the folders the run made, innermost first, each only when it is empty.
+void RemoveMadeFolders(const TJournalRun& run) {
+  for (auto folder = run.MadeFolders.rbegin(); folder != run.MadeFolders.rend(); ++folder) {
+    if (Beneath(*folder, run.Root) && PlainAbsolute(*folder)) platform::RemoveEmptyFolder(*folder);
+  }
+}
+
+// Moves the file back when it is still what the run left, checked while it is locked: a save
+// that begins meanwhile finds it locked and fails at once.
+std::error_code MoveLocked(const std::string& from, const std::string& to,
+                           const TFingerprint& expected) {
+  platform::TFile file;
+  if (auto error = platform::OpenExclusive(from, file)) return error;
+  platform::TFileStatus held, atPath;
+  if (auto error = platform::StatusOf(file, held)) return error;
+  TFingerprint now = MoveFingerprintOf(held);
+  now.HeadHash = expected.HeadHash;  // a move keeps the size and time; the hashes are not asked
+  now.TailHash = expected.TailHash;
+  const bool samePlace = !platform::EntryStatusOf(from, atPath) && atPath.Inode == held.Inode &&
+                         atPath.Device == held.Device;
+  if (!samePlace || now != expected) return platform::TRewriteError::FileChanged;
+  if (auto error = platform::MakeFolders(platform::FolderPart(to))) return error;
+  return platform::MoveFileNoReplace(from, to);
+}
+
+std::error_code RemoveCopy(const TStep& step) {
   const TJournalEntry& e = *step.Entry;
-  if (auto error = platform::MakeFolders(platform::FolderPart(e.FromPath))) return error;
-  if (auto error = platform::MoveFileNoReplace(step.Current, e.FromPath)) return error;
-  RemoveEmptyParents(platform::FolderPart(step.Current), run.Root);
-  return {};
+  platform::TFile copy;
+  if (auto error = platform::OpenExclusive(e.ToPath, copy)) return error;
+  if (!SameBytes(e.FromPath, e.ToPath)) return platform::TRewriteError::FileChanged;
+  return platform::RemoveFile(e.ToPath);
 }
 
 TJournalRun UndoRecordOf(const TJournalRun& run, const std::vector<TStep>& steps) {
@@ -162,8 +330,10 @@ TJournalRun UndoRecordOf(const TJournalRun& run, const std::vector<TStep>& steps
   undo.Time = static_cast<std::int64_t>(std::time(nullptr));
   undo.Kind = "undo";
   undo.Root = run.Root;
+  undo.Id = NewRunId();
+  undo.Undoes = run.Id;
   for (const TStep& step : steps) {
-    if (step.NeverMoved || step.Entry->Action != TJournalAction::Move) continue;
+    if (step.Kind != TStepKind::Restore || step.Entry->Action != TJournalAction::Move) continue;
     TJournalEntry entry;
     entry.FromPath = step.Current;
     entry.ToPath = step.Entry->FromPath;
@@ -173,35 +343,84 @@ TJournalRun UndoRecordOf(const TJournalRun& run, const std::vector<TStep>& steps
   return undo;
 }
 
+// An undo that was stopped: each file still where the undo found it goes where it was to go.
+TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo) {
+  TUndoResult result;
+  TJournalDone done;
+  done.Id = undo.Id;
+  for (std::size_t i = 0; i < undo.Entries.size(); ++i) {
+    const TJournalEntry& e = undo.Entries[i];
+    if (const std::string why = Unsound(e, undo); !why.empty()) {
+      result.Errors.push_back(Quoted(e.FromPath) + ": " + why);
+      done.NotDone.push_back(i);
+    } else if (StillMatches(e.ToPath, e.After)) {
+      result.Steps.push_back(Quoted(e.ToPath) + " is back already");
+    } else if (!StillMatches(e.FromPath, e.After)) {
+      result.Errors.push_back(Quoted(e.FromPath) + " is not as the undo left it: undo the run " +
+                              "it undid once more");
+      done.NotDone.push_back(i);
+    } else if (const auto error = e.Action == TJournalAction::Move
+                                      ? MoveLocked(e.FromPath, e.ToPath, e.After)
+                                      : platform::RenameNoReplace(e.FromPath, e.ToPath)) {
+      result.Errors.push_back(Quoted(e.FromPath) + ": " + error.message());
+      done.NotDone.push_back(i);
+    } else {
+      result.Steps.push_back("finish: " + Quoted(e.FromPath) + " back to " + Quoted(e.ToPath));
+    }
+  }
+  if (auto error = journal.AppendDone(done)) {
+    result.Errors.push_back("the finished undo could not be recorded: " + error.message());
+  }
+  return result;
+}
+
 }  // namespace
 
-TUndoResult PlanUndo(const TJournal&, const TJournalRun& run) {
+TUndoResult PlanUndo(const TJournal& journal, const TJournalRun& run) {
   TUndoResult result;
-  LocateAll(run, result);
+  LocateAll(journal, run, result);
   return result;
 }
 
 TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run) {
+  const platform::TFile undoing = journal.MarkUndoRunning();
+  if (run.Kind == "undo" && !run.Done) return CompleteUndo(journal, run);
   TUndoResult result;
-  const std::vector<TStep> steps = LocateAll(run, result);
+  const std::vector<TStep> steps = LocateAll(journal, run, result);
   if (result.Refused) return result;
   TJournalRun undo = UndoRecordOf(run, steps);
   // Moves are recorded before the first file moves; a rewrite records itself as it goes.
   if (!undo.Entries.empty()) {
     if (auto error = journal.Append(undo)) {
-      result.Errors.push_back("the undo could not be recorded (" + error.message() +
-                              "); nothing was undone");
+      result.Errors.push_back(JournalFailureMessage(journal, error, "the undo"));
       result.Refused = true;
       return result;
     }
   }
+  TJournalDone done;
+  done.Id = undo.Id;
+  std::size_t moveIndex = 0;
   for (const TStep& step : steps) {
-    if (step.NeverMoved) continue;
-    const std::error_code error = step.Entry->Action == TJournalAction::Rewrite
-                                      ? UndoRewrite(journal, step, undo)
-                                      : UndoMove(step, run);
+    std::error_code error;
+    const bool move = step.Entry->Action == TJournalAction::Move;
+    if (step.Kind == TStepKind::RemoveCopy) {
+      error = RemoveCopy(step);
+    } else if (step.Kind == TStepKind::Restore) {
+      error = move ? MoveLocked(step.Current, step.Entry->FromPath, step.Entry->After)
+                   : UndoRewrite(journal, step, undo);
+      if (move && error) done.NotDone.push_back(moveIndex);
+      if (move) ++moveIndex;
+    }
     if (error) result.Errors.push_back(Quoted(step.Current) + ": " + error.message());
+    // What a kill left in the folders the undo works in goes with it.
+    platform::RemoveStrayTemporaries(platform::FolderPart(step.Current));
+    if (step.Current != step.Entry->FromPath)
+      platform::RemoveStrayTemporaries(platform::FolderPart(step.Entry->FromPath));
+    if (!error && move && run.Id.empty() && run.Kind == "move")
+      RemoveEmptyParents(platform::FolderPart(step.Current), run.Root);
   }
+  if (run.Kind == "move") RemoveMadeFolders(run);
+  if (!undo.Entries.empty()) journal.AppendDone(done);
   return result;
 }
 
@@ -212,6 +431,7 @@ std::string DescribeRun(const TJournalRun& run) {
   if (::localtime_r(&time, &local) != nullptr)
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
   std::string line = std::string(when) + "  " + run.Kind;
+  if (!run.Done) line += " (interrupted)";
   const std::size_t count = run.Entries.size();
   line += count == 1 ? " of 1 file" : " of " + std::to_string(count) + " files";
   if (count > 0) line += ": " + run.Entries.front().FromPath;

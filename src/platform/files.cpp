@@ -152,10 +152,15 @@ std::error_code OpenForAppending(const std::string& path, mode_t mode, TFile& fi
 }
 
 std::error_code OpenLocked(const std::string& path, TFile& file) {
+  return OpenLockFile(path, TLockKind::Exclusive, true, file);
+}
+
+std::error_code OpenLockFile(const std::string& path, TLockKind kind, bool wait, TFile& file) {
   TFile opened;
   if (auto error = OpenWith(path, O_RDWR | O_CREAT, 0600, opened)) return error;
   if (auto error = Precheck(TOperation::Lock)) return error;
-  if (Retry([&] { return ::flock(opened.Fd(), LOCK_EX); }) != 0) return LastError();
+  const int operation = (kind == TLockKind::Shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
+  if (Retry([&] { return ::flock(opened.Fd(), operation); }) != 0) return LastError();
   file = std::move(opened);
   return {};
 }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "faults.h"
+#include "platform/new_file.h"
 #include "platform/paths.h"
 #include "system_calls.h"
 
@@ -58,9 +59,8 @@ std::error_code CreateUnnamedFile(int folder, const std::string& folderPath, TUn
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
     return Adopt(fd, file.File);
   }
-  static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    file.HiddenName = ".sw-move-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    file.HiddenName = NewHiddenName();
     const int hidden = Retry([&] {
       return ::openat(folder, file.HiddenName.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -432,6 +432,10 @@ std::error_code TRootedMover::OpenInParent(const std::vector<std::string>& parts
   if (!FParent.IsOpen() || parts.size() < 2 || JoinFolder(parts, parts.size() - 1) != FParentName) {
     return other;
   }
+  if (!ParentInPlace()) {
+    FParent.Close();
+    return other;
+  }
   std::vector<std::string> made;
   const auto error =
       StepInto(FParent.Fd(), parts.back().c_str(), FRootPath, JoinFolder(parts, parts.size()),
@@ -443,6 +447,17 @@ std::error_code TRootedMover::OpenInParent(const std::vector<std::string>& parts
     return other;
   }
   return error;
+}
+
+// Another program may have moved the kept parent meanwhile, out of the root even: it is used only
+// while its name beneath the root, resolved in one step without links, still names it.
+bool TRootedMover::ParentInPlace() const {
+  TFile now;
+  if (OpenBeneath(FRoot.Fd(), FParentName, now)) return false;
+  struct stat kept {
+  }, found{};
+  return ::fstat(FParent.Fd(), &kept) == 0 && ::fstat(now.Fd(), &found) == 0 &&
+         kept.st_dev == found.st_dev && kept.st_ino == found.st_ino;
 }
 
 std::error_code TRootedMover::MakeFolders(const std::string& folder,

@@ -1,13 +1,17 @@
 #include "platform/new_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -15,30 +19,86 @@ namespace sorrelwright::platform {
 
 namespace {
 
-// A fresh hidden name: the prefix, 16 random hexadecimal digits, ".tmp". Always 34 bytes, so
-// it fits any folder whatever the name of the file it stands in for.
-std::string HiddenName() {
-  std::array<unsigned char, 8> bytes{};
+// When a process began, in clock ticks since the boot (field 22 of /proc/PID/stat); 0 when it
+// cannot be told. A process id comes back in use; with its start time it names one process.
+// Read with the system's calls, beside the fault switch: a planned failure is meant for the files
+// the program works on.
+std::uint64_t StartOf(const std::string& statPath) {
+  const int fd = ::open(statPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::string text(1024, '\0');
+  const ssize_t got = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  if (got <= 0) return 0;
+  text.resize(static_cast<std::size_t>(got));
+  // The name in parentheses may hold spaces; the fields after it are counted from field 3.
+  std::size_t at = text.rfind(')');
+  for (int field = 2; at != std::string::npos && field < 22; ++field) at = text.find(' ', at + 1);
+  if (at == std::string::npos) return 0;
+  std::uint64_t start = 0;
+  std::from_chars(text.data() + at + 1, text.data() + text.size(), start);
+  return start;
+}
+
+std::uint64_t OwnStart() {
+  static const std::uint64_t start = StartOf("/proc/self/stat");
+  return start;
+}
+
+std::string RandomDigits() {
+  std::array<unsigned char, 4> bytes{};
   if (::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) !=
       static_cast<ssize_t>(bytes.size())) {
-    // No random bytes yet (early boot): the process, the clock and a counter are unique enough,
-    // as a name that exists is never used.
-    static std::atomic<std::uint64_t> counter{0};
+    // No random bytes yet (early boot): a counter and the clock are unique enough, as a name that
+    // exists is never used.
+    static std::atomic<std::uint32_t> counter{0};
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::uint64_t mix = (static_cast<std::uint64_t>(::getpid()) << 40) ^
-                              static_cast<std::uint64_t>(now.tv_nsec) ^
-                              (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ (counter++ << 56);
+    const std::uint32_t mix = static_cast<std::uint32_t>(now.tv_nsec) ^ (counter++ << 24);
     std::memcpy(bytes.data(), &mix, bytes.size());
   }
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string name(kHiddenNamePrefix);
+  std::string digits;
   for (unsigned char byte : bytes) {
-    name += kDigits[byte >> 4];
-    name += kDigits[byte & 0xF];
+    digits += kDigits[byte >> 4];
+    digits += kDigits[byte & 0xF];
   }
-  return name + ".tmp";
+  return digits;
 }
+
+}  // namespace
+
+std::string NewHiddenName() {
+  return std::string(kHiddenNamePrefix) + std::to_string(::getpid()) + "-" +
+         std::to_string(OwnStart()) + "-" + RandomDigits() + ".tmp";
+}
+
+bool IsStrayHiddenName(std::string_view name) {
+  if (!name.starts_with(kHiddenNamePrefix) || !name.ends_with(".tmp")) return false;
+  name.remove_prefix(kHiddenNamePrefix.size());
+  std::uint64_t pid = 0, start = 0;
+  const char* end = name.data() + name.size();
+  auto [afterPid, pidError] = std::from_chars(name.data(), end, pid);
+  if (pidError != std::errc() || afterPid == end || *afterPid != '-') return false;
+  auto [afterStart, startError] = std::from_chars(afterPid + 1, end, start);
+  if (startError != std::errc() || afterStart == end || *afterStart != '-') return false;
+  // A name of this form whose process is gone, or is another process now, is nobody's.
+  return StartOf("/proc/" + std::to_string(pid) + "/stat") != start;
+}
+
+void RemoveStrayTemporaries(const std::string& folder) {
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> strays;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    if (IsStrayHiddenName(entry->d_name)) strays.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (const std::string& name : strays) RemoveFile(prefix + name);
+}
+
+namespace {
 
 // A name that exists is tried again with another; this many times before giving up.
 constexpr int kNameAttempts = 100;
@@ -52,7 +112,11 @@ bool CannotMakeUnnamed(std::error_code error) {
 
 TNewFile::~TNewFile() {
   FFile.Close();
-  if (!FHiddenPath.empty()) RemoveFile(FHiddenPath);
+  if (FHiddenPath.empty()) return;
+  // Through the folder it was made in, which another program may have moved meanwhile.
+  const std::string name = FileNamePart(FHiddenPath);
+  if (FFolderHeld.IsOpen() && ::unlinkat(FFolderHeld.Fd(), name.c_str(), 0) == 0) return;
+  RemoveFile(FHiddenPath);
 }
 
 std::error_code TNewFile::Create(const std::string& folder, mode_t mode) {
@@ -63,8 +127,10 @@ std::error_code TNewFile::Create(const std::string& folder, mode_t mode) {
     return {};
   }
   if (!CannotMakeUnnamed(error)) return error;
+  FFolderHeld =
+      TFile(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string path = folder + HiddenName();
+    const std::string path = folder + NewHiddenName();
     error = CreateHidden(path, mode, FFile);
     if (!error) FHiddenPath = path;
     if (error != std::errc::file_exists) return error;
@@ -83,7 +149,7 @@ std::error_code TNewFile::NameHidden() {
   if (!FUnnamed) return {};
   std::error_code error;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string path = FFolder + HiddenName();
+    const std::string path = FFolder + NewHiddenName();
     error = LinkUnnamed(FFile, path);
     if (!error) {
       FUnnamed = false;

@@ -312,7 +312,8 @@ std::string StderrOnTerminal(const std::vector<std::string>& arguments, const st
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   std::string termSetting = "TERM=" + term;
-  char* envp[] = {termSetting.data(), nullptr};
+  std::string stateSetting = "XDG_STATE_HOME=" + scratch.Path();  // the moves are journalled
+  char* envp[] = {termSetting.data(), stateSetting.data(), nullptr};
   int terminal = -1, side = -1;
   if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty failed");

@@ -165,9 +165,11 @@ TEST(Journal, AnAppendAfterATornRecordIsReadBack) {
     test::WriteFileBytes(path, first + second.substr(0, cut));
     ASSERT_FALSE(journal.Append(SaveRun("/m/three.mp3")));
     const std::vector<TJournalRun> runs = journal.Runs();
-    ASSERT_EQ(runs.size(), 2u);
+    // Cut at its last line end, the record is whole by its size and checksum, and stays.
+    const bool whole = cut == second.size() - 1;
+    ASSERT_EQ(runs.size(), whole ? 3u : 2u);
     ExpectSameRun(runs[0], SaveRun("/m/one.mp3"));
-    ExpectSameRun(runs[1], SaveRun("/m/three.mp3"));
+    ExpectSameRun(runs.back(), SaveRun("/m/three.mp3"));
   }
 }
 

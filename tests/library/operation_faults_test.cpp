@@ -451,8 +451,8 @@ TEST_P(MoverFaults, KillAtEveryCallLosesNoFile) {
 
 // A child process performs the move with a journal and is killed just before its nth platform
 // call: the journal holds no run and nothing has moved, or it holds the move, whose undo puts
-// every file back at its old place. The undo refuses, changing nothing, only where a copy
-// between file systems stood in both places when the kill came.
+// every file back at its old place: a copy between file systems that stood in both places when
+// the kill came is taken away, and so is every folder the move made.
 TEST_P(MoverFaults, KilledWithAJournalTheMoveIsUndoneOrNeverBegan) {
   TTempFolder state;
   const TJournal journal(state / "journal");
@@ -482,21 +482,15 @@ TEST_P(MoverFaults, KilledWithAJournalTheMoveIsUndoneOrNeverBegan) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kKilled);
     const std::vector<TJournalRun> runs = journal.Runs();
-    bool inBothPlaces = false;
-    for (const auto& action : plan.Actions) {
-      inBothPlaces = inBothPlaces || (action.Kind == TMoveActionKind::MoveFile &&
-                                      std::filesystem::exists(action.Source) &&
-                                      std::filesystem::exists(action.Target));
-    }
     if (!runs.empty()) {
       ASSERT_EQ(runs.size(), 1u);
       const TUndoResult undo = UndoRun(journal, runs.back());
-      EXPECT_EQ(undo.Refused, inBothPlaces);
-      if (undo.Refused) continue;
-      EXPECT_TRUE(undo.Errors.empty());
+      EXPECT_FALSE(undo.Refused);
+      EXPECT_TRUE(undo.Errors.empty()) << testing::PrintToString(undo.Errors);
     }
+    // No file, no duplicate, and no folder the run made is left under the root.
     if (std::filesystem::exists(Settings().Root)) {
-      EXPECT_TRUE(FilesUnder(Settings().Root).empty());
+      EXPECT_TRUE(std::filesystem::is_empty(Settings().Root)) << Settings().Root;
     }
     const auto files = FilesUnder(SourceFolder());
     EXPECT_EQ(files.size(), FOriginals.size());

@@ -323,9 +323,10 @@ TEST_F(RootedMove, LinkSwappedInWhileFoldersAreMadeIsRefused) {
 }
 
 // A folder beside the one made last is made from their common parent, which the mover keeps
-// open: a link in its place is still refused, and a parent taken away meanwhile is made again.
+// open: a link in its place is still refused, and a parent taken away meanwhile, or moved out of
+// the root, is made again beneath the root.
 TEST_F(RootedMove, FoldersBesideTheLastAreMadeFromTheParentKept) {
-  enum class TBefore { Nothing, LinkInPlace, ParentRemoved };
+  enum class TBefore { Nothing, LinkInPlace, ParentRemoved, ParentMovedOut };
   struct TCase {
     TBefore Before;
     std::errc Error;
@@ -335,6 +336,7 @@ TEST_F(RootedMove, FoldersBesideTheLastAreMadeFromTheParentKept) {
       {TBefore::Nothing, std::errc(), {"real/Ash/Two"}},
       {TBefore::LinkInPlace, std::errc::too_many_symbolic_link_levels, {}},
       {TBefore::ParentRemoved, std::errc(), {"real/Ash", "real/Ash/Two"}},
+      {TBefore::ParentMovedOut, std::errc(), {"real/Ash", "real/Ash/Two"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Before));
@@ -347,10 +349,14 @@ TEST_F(RootedMove, FoldersBesideTheLastAreMadeFromTheParentKept) {
       std::filesystem::create_directory_symlink(Outside(), Root() + "/real/Ash/Two");
     } else if (c.Before == TBefore::ParentRemoved) {
       std::filesystem::remove_all(Root() + "/real/Ash");
+    } else if (c.Before == TBefore::ParentMovedOut) {
+      std::filesystem::rename(Root() + "/real/Ash", Outside() + "/Ash");
     }
     created.clear();
     EXPECT_EQ(mover.MoveInto(FSource, "real/Ash/Two", "song.mp3", created), c.Error);
     EXPECT_EQ(created, c.Created);
+    EXPECT_FALSE(std::filesystem::exists(Outside() + "/Ash/Two"));
+    std::filesystem::remove_all(Outside() + "/Ash");
     EXPECT_TRUE(std::filesystem::is_empty(Outside()));
     if (c.Error == std::errc()) {
       EXPECT_EQ(ReadFileBytes(Root() + "/real/Ash/Two/song.mp3"), "audio");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,52 @@ TEST_P(NewFile, FileNeverPutInPlaceLeavesNothing) {
     EXPECT_EQ(EntriesIn(FFolder.Path()).size(), GetParam().Unnamed ? 0u : 1u);
   }
   EXPECT_TRUE(EntriesIn(FFolder.Path()).empty());
+}
+
+// Both ways of putting the file in place flush it and then its folder, once each.
+TEST_P(NewFile, FlushesTheFileAndThenItsFolder) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    WriteFileBytes(FFolder / "old", "old");
+    TNewFile file;
+    Fill(file, "new");
+    FFaults.StartCounting();
+    ASSERT_FALSE(replace ? file.ReplaceAt(FFolder / "old") : file.LinkNoReplace(FFolder / "new"));
+    EXPECT_EQ(platform::CallCount(platform::TOperation::Sync), 2);
+    ::unlink((FFolder / "new").c_str());
+  }
+}
+
+// A hidden name says which process made it: one whose process is gone is a stray, which the next
+// save, move or undo in the folder removes; a live process's, or one of another form, stays.
+TEST(HiddenNames, OnlyStraysOfProcessesGoneAreRemoved) {
+  test::TTempFolder folder;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string name = platform::NewHiddenName();
+    WriteFileBytes(folder / name, "the kill left it");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string own = platform::NewHiddenName();
+  EXPECT_FALSE(platform::IsStrayHiddenName(own));
+  const std::string reused = std::string(platform::kHiddenNamePrefix) + std::to_string(::getpid()) +
+                             "-1-00000000.tmp";  // another start
+  EXPECT_TRUE(platform::IsStrayHiddenName(reused));
+  const std::string older = std::string(platform::kHiddenNamePrefix) + "0123456789abcdef.tmp";
+  EXPECT_FALSE(platform::IsStrayHiddenName(older));
+  for (const std::string& name : {own, older, std::string("song.mp3")}) {
+    WriteFileBytes(folder / name, "kept");
+  }
+  ASSERT_EQ(EntriesIn(folder.Path()).size(), 4u);
+  platform::RemoveStrayTemporaries(folder.Path());
+  const auto entries = EntriesIn(folder.Path());
+  EXPECT_EQ(entries.size(), 3u);
+  for (const std::string& name : {own, older, std::string("song.mp3")}) {
+    EXPECT_EQ(ReadFileBytes(folder / name), "kept") << name;
+  }
 }
 
 TEST(CreateHidden, NeverFollowsOrReplacesWhatIsThere) {

@@ -40,6 +40,10 @@ std::error_code LinkUnnamed(const TFile& file, const std::string& path);
 std::error_code OpenForAppending(const std::string& path, mode_t mode, TFile& file);
 // Opens (creating it when missing) and waits for an exclusive advisory lock on it.
 std::error_code OpenLocked(const std::string& path, TFile& file);
+enum class TLockKind { Shared, Exclusive };
+// Opens (creating it when missing) and takes an advisory lock on it, waiting for it or, when not
+// `wait`, failing at once with EWOULDBLOCK.
+std::error_code OpenLockFile(const std::string& path, TLockKind kind, bool wait, TFile& file);
 
 // Writes all bytes at the current position.
 std::error_code WriteAll(const TFile& file, const void* data, std::size_t count);

@@ -55,6 +55,7 @@ class TRootedMover {
                              std::vector<std::string>& created);
   std::error_code OpenInParent(const std::vector<std::string>& parts, TFolderAccess access,
                                std::vector<std::string>& created);
+  bool ParentInPlace() const;
 
   std::string FRootPath;
   TFile FRoot;

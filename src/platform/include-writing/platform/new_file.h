@@ -1,8 +1,9 @@
 // A new file that gets its name only once it is complete and flushed. It is made without a name
 // (O_TMPFILE) in the folder it will live in, so that a failure or a kill before it is named leaves
 // nothing behind. Where the file system cannot make a file without a name, it is made under a
-// fresh hidden name of fixed length (created with O_EXCL | O_NOFOLLOW, never one that exists),
-// which is removed again when the file is not put in place.
+// fresh hidden name that says which process owns it (created with O_EXCL | O_NOFOLLOW, never one
+// that exists), which is removed again when the file is not put in place, or by the next save,
+// move or undo in the folder when a kill came first.
 #pragma once
 
 #include <sys/types.h>
@@ -16,8 +17,16 @@
 
 namespace sorrelwright::platform {
 
-// Every hidden name begins with this; the rest is random hexadecimal digits and ".tmp".
+// Every hidden name begins with this; the rest says which process made it: its id and start
+// time, then random hexadecimal digits and ".tmp".
 inline constexpr std::string_view kHiddenNamePrefix = ".sorrelwright-";
+
+// A fresh hidden name of this process.
+std::string NewHiddenName();
+// Whether the name is a hidden name whose process is gone: nobody will put that file in place.
+bool IsStrayHiddenName(std::string_view name);
+// Removes the stray hidden files in the folder (what a kill left), never one a live process owns.
+void RemoveStrayTemporaries(const std::string& folder);
 
 class TNewFile {
  public:
@@ -51,6 +60,7 @@ class TNewFile {
 
   TFile FFile;
   std::string FFolder;
+  TFile FFolderHeld;        // the folder a hidden name was made in, to remove it from there
   std::string FHiddenPath;  // the file's hidden name while it has one
   bool FUnnamed = false;    // made without a name and not yet linked
   bool FFlushed = false;
