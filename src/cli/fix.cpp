@@ -12,15 +12,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/fix_output.h"
-#include "cli/options.h"
-#include "cli/terminal.h"
+#include "commands.h"
+#include "fix_output.h"
 #include "library/file_finder.h"
 #include "library/fix_plan.h"
 #include "library/list_line.h"
-#include "platform/files.h"
+#include "options.h"
+#include "platform/file_queries.h"
 #include "platform/paths.h"
+#include "terminal.h"
 #include "text/text.h"
 
 namespace sorrelwright::cli {

@@ -1,10 +1,10 @@
-#include "cli/fix_output.h"
+#include "fix_output.h"
 
 #include <cstdio>
 
-#include "cli/json.h"
-#include "cli/terminal.h"
+#include "json.h"
 #include "platform/paths.h"
+#include "terminal.h"
 
 namespace sorrelwright::cli {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/commands.h"
-#include "cli/usage.h"
+#include "commands.h"
+#include "usage.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/commands.h"
-#include "cli/json.h"
-#include "cli/options.h"
-#include "cli/terminal.h"
+#include "commands.h"
+#include "json.h"
 #include "library/list_line.h"
 #include "library/list_order.h"
 #include "library/list_reread.h"
 #include "library/move_layout.h"
 #include "library/mover.h"
-#include "platform/files.h"
+#include "options.h"
+#include "platform/file_queries.h"
+#include "terminal.h"
 #include "text/text.h"
 
 namespace sorrelwright::cli {

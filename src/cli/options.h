@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/commands.h"
+#include "commands.h"
 #include "text/code_page.h"
 
 namespace sorrelwright::cli {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/json.h"
-#include "cli/options.h"
+#include "commands.h"
+#include "json.h"
 #include "library/save_track.h"
+#include "options.h"
 #include "text/text.h"
 
 namespace sorrelwright::cli {

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/json.h"
-#include "cli/options.h"
-#include "cli/terminal.h"
+#include "commands.h"
+#include "json.h"
 #include "library/file_finder.h"
 #include "library/list_line.h"
-#include "platform/files.h"
+#include "options.h"
+#include "platform/file_queries.h"
+#include "terminal.h"
 
 namespace sorrelwright::cli {
 

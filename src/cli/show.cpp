@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/json.h"
-#include "cli/options.h"
+#include "commands.h"
+#include "json.h"
 #include "library/track.h"
+#include "options.h"
 #include "platform/file_reader.h"
 #include "tags/tag_contents.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/options.h"
+#include "commands.h"
 #include "library/journal.h"
 #include "library/undo.h"
+#include "options.h"
 #include "text/text.h"
 
 namespace sorrelwright::cli {

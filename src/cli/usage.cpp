@@ -1,6 +1,6 @@
-#include "cli/usage.h"
+#include "usage.h"
 
-#include "cli/commands.h"
+#include "commands.h"
 
 namespace sorrelwright::cli {
 

@@ -1,6 +1,6 @@
 #include "library/fix_plan.h"
 
-#include "platform/files.h"
+#include "platform/file_queries.h"
 #include "tags/id3v1.h"
 #include "text/text.h"
 

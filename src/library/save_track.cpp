@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/rewrite.h"
 #include "tags/tag_contents.h"
+#include "tags/tag_rewrite.h"
 #include "text/text.h"
 
 namespace sorrelwright {

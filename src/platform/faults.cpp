@@ -1,4 +1,4 @@
-#include "platform/faults.h"
+#include "faults.h"
 
 #include <array>
 #include <atomic>

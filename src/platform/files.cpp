@@ -13,9 +13,9 @@
 #include <climits>
 #include <vector>
 
-#include "platform/faults.h"
+#include "faults.h"
 #include "platform/paths.h"
-#include "platform/system_calls.h"
+#include "system_calls.h"
 
 namespace sorrelwright::platform {
 

@@ -17,7 +17,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/faults.h"
+#include "faults.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/faults.h"
+#include "faults.h"
 #include "platform/paths.h"
-#include "platform/system_calls.h"
+#include "system_calls.h"
 
 namespace sorrelwright::platform {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "tags/byte_source.h"
-#include "tags/id3v2_bytes.h"
-#include "tags/id3v2_frames.h"
+#include "byte_source.h"
+#include "id3v2_bytes.h"
+#include "id3v2_frames.h"
 
 namespace sorrelwright {
 

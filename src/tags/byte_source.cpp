@@ -1,4 +1,4 @@
-#include "tags/byte_source.h"
+#include "byte_source.h"
 
 #include <algorithm>
 

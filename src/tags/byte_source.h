@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/file_queries.h"
 #include "platform/file_reader.h"
-#include "platform/files.h"
 
 namespace sorrelwright {
 

@@ -3,11 +3,11 @@
 // the same fields through their own frame headers and identifiers.
 #include <algorithm>
 
-#include "tags/byte_source.h"
+#include "byte_source.h"
+#include "id3v2_frames.h"
+#include "id3v2_text.h"
+#include "id3v2_walk.h"
 #include "tags/id3v2.h"
-#include "tags/id3v2_frames.h"
-#include "tags/id3v2_text.h"
-#include "tags/id3v2_walk.h"
 #include "text/text.h"
 
 namespace sorrelwright {

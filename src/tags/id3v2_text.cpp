@@ -1,12 +1,12 @@
 // The texts of ID3v2 frames: each encoding decoded to UTF-8, several values joined, the year
 // of a recording time and the genre.
-#include "tags/id3v2_text.h"
+#include "id3v2_text.h"
 
 #include <algorithm>
 
+#include "id3v2_frames.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2.h"
-#include "tags/id3v2_frames.h"
 #include "text/codecs.h"
 #include "text/text.h"
 

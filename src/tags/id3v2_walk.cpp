@@ -1,11 +1,11 @@
-#include "tags/id3v2_walk.h"
+#include "id3v2_walk.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 
-#include "tags/id3v2_bytes.h"
-#include "tags/id3v2_frames.h"
+#include "id3v2_bytes.h"
+#include "id3v2_frames.h"
 
 namespace sorrelwright::id3v2 {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tags/byte_source.h"
+#include "byte_source.h"
 
 namespace sorrelwright::id3v2 {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "id3v2_frames.h"
 #include "platform/rewrite.h"
 #include "tags/audio_bounds.h"
 #include "tags/id3v2.h"
-#include "tags/id3v2_frames.h"
+#include "tags/tag_rewrite.h"
 #include "text/codecs.h"
 #include "text/text.h"
 

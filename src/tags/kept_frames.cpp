@@ -1,4 +1,4 @@
-#include "tags/kept_frames.h"
+#include "kept_frames.h"
 
 #include <algorithm>
 #include <array>

@@ -4,11 +4,11 @@
 #include <map>
 #include <string_view>
 
-#include "tags/byte_source.h"
+#include "byte_source.h"
+#include "id3v2_frames.h"
+#include "id3v2_walk.h"
+#include "kept_frames.h"
 #include "tags/id3v2.h"
-#include "tags/id3v2_frames.h"
-#include "tags/id3v2_walk.h"
-#include "tags/kept_frames.h"
 #include "text/codecs.h"
 
 namespace sorrelwright {

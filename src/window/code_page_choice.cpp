@@ -1,4 +1,4 @@
-#include "window/code_page_choice.h"
+#include "code_page_choice.h"
 
 #include <QComboBox>
 #include <QLabel>

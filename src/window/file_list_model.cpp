@@ -3,9 +3,9 @@
 #include <QPainter>
 
 #include "library/list_order.h"
-#include "platform/files.h"
+#include "platform/file_queries.h"
+#include "qt_text.h"
 #include "text/text.h"
-#include "window/qt_text.h"
 
 namespace sorrelwright {
 

@@ -1,4 +1,4 @@
-#include "window/file_mover.h"
+#include "file_mover.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,11 +16,11 @@
 #include "library/list_line.h"
 #include "library/move_layout.h"
 #include "library/mover.h"
-#include "platform/files.h"
+#include "platform/file_queries.h"
+#include "qt_text.h"
+#include "screen_centre.h"
+#include "wait_cursor.h"
 #include "window/prompts.h"
-#include "window/qt_text.h"
-#include "window/screen_centre.h"
-#include "window/wait_cursor.h"
 
 namespace sorrelwright {
 

@@ -1,4 +1,4 @@
-#include "window/file_namer.h"
+#include "file_namer.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,8 +9,8 @@
 #include <QTextDocument>
 
 #include "library/naming.h"
-#include "window/qt_text.h"
-#include "window/screen_centre.h"
+#include "qt_text.h"
+#include "screen_centre.h"
 
 namespace sorrelwright {
 

@@ -20,24 +20,24 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "code_page_choice.h"
+#include "file_mover.h"
+#include "file_namer.h"
 #include "library/list_line.h"
 #include "library/list_reread.h"
 #include "library/save_track.h"
-#include "platform/files.h"
+#include "named.h"
+#include "platform/file_queries.h"
 #include "platform/paths.h"
-#include "window/code_page_choice.h"
+#include "qt_text.h"
+#include "save_bar.h"
+#include "stored_settings.h"
+#include "tag_panel.h"
+#include "undo_commands.h"
+#include "wait_cursor.h"
 #include "window/file_list_model.h"
 #include "window/file_list_view.h"
-#include "window/file_mover.h"
-#include "window/file_namer.h"
-#include "window/named.h"
 #include "window/prompts.h"
-#include "window/qt_text.h"
-#include "window/save_bar.h"
-#include "window/stored_settings.h"
-#include "window/tag_panel.h"
-#include "window/undo_commands.h"
-#include "window/wait_cursor.h"
 
 namespace sorrelwright {
 

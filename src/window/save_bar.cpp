@@ -1,4 +1,4 @@
-#include "window/save_bar.h"
+#include "save_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,12 +8,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "code_page_choice.h"
+#include "named.h"
 #include "platform/file_reader.h"
+#include "qt_text.h"
+#include "stored_settings.h"
 #include "tags/tag_contents.h"
-#include "window/code_page_choice.h"
-#include "window/named.h"
-#include "window/qt_text.h"
-#include "window/stored_settings.h"
 
 namespace sorrelwright {
 

@@ -1,10 +1,10 @@
-#include "window/stored_settings.h"
+#include "stored_settings.h"
 
 #include <QSettings>
 
 #include "library/move_layout.h"
 #include "library/naming.h"
-#include "window/qt_text.h"
+#include "qt_text.h"
 
 namespace sorrelwright {
 

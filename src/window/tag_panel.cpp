@@ -1,4 +1,4 @@
-#include "window/tag_panel.h"
+#include "tag_panel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,9 +11,9 @@
 #include <QToolButton>
 
 #include "library/list_filter.h"
+#include "named.h"
+#include "qt_text.h"
 #include "text/text.h"
-#include "window/named.h"
-#include "window/qt_text.h"
 
 namespace sorrelwright {
 

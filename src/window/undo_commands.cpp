@@ -1,4 +1,4 @@
-#include "window/undo_commands.h"
+#include "undo_commands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,9 +9,9 @@
 
 #include "library/journal.h"
 #include "library/undo.h"
+#include "qt_text.h"
+#include "wait_cursor.h"
 #include "window/prompts.h"
-#include "window/qt_text.h"
-#include "window/wait_cursor.h"
 
 namespace sorrelwright {
 

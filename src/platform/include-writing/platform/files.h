@@ -1,5 +1,6 @@
-// File services on POSIX. Every operation returns a std::error_code (the errno of the failing
-// call) and never throws; a path holding a zero byte is refused with EINVAL.
+// Changing files and folders on POSIX, for the layers below the front ends: creating, writing,
+// renaming, removing. Every operation returns a std::error_code (the errno of the failing call)
+// and never throws; a path holding a zero byte is refused with EINVAL.
 #pragma once
 
 #include <sys/types.h>
@@ -10,54 +11,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_queries.h"
+
 namespace sorrelwright::platform {
 
-// An open file descriptor, closed when the object goes.
-class TFile {
- public:
-  TFile() = default;
-  explicit TFile(int fd) : FFd(fd) {}
-  TFile(TFile&& other) noexcept : FFd(other.Release()) {}
-  TFile& operator=(TFile&& other) noexcept;
-  TFile(const TFile&) = delete;
-  TFile& operator=(const TFile&) = delete;
-  ~TFile();
-
-  bool IsOpen() const { return FFd >= 0; }
-  int Fd() const { return FFd; }
-  int Release();
-  // Closes now and reports a failing close (which can carry a delayed write error).
-  std::error_code Close();
-
- private:
-  int FFd = -1;
-};
-
-struct TFileStatus {
-  std::int64_t Size = 0;
-  mode_t Mode = 0;
-  uid_t Owner = 0;
-  gid_t Group = 0;
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  struct timespec Modified {};
-  struct timespec Changed {};  // the last change of contents or metadata (ctime)
-};
-
-// A regular file (links followed) exists at the path.
-bool FileExists(const std::string& path);
-// A folder (links followed) exists at the path.
-bool FolderExists(const std::string& path);
-// This process may write to the file or folder at the path (access(2)); for messages only, as
-// the answer may change at once.
-bool MayWrite(const std::string& path);
-// Status of the object at the path, links followed.
-std::error_code StatusOf(const std::string& path, TFileStatus& status);
-std::error_code StatusOf(const TFile& file, TFileStatus& status);
 // Adds the owner's write permission, so that a write-protected file can be opened for writing.
 std::error_code ClearReadOnly(const std::string& path);
 
-std::error_code OpenForReading(const std::string& path, TFile& file);
 std::error_code OpenForReadWrite(const std::string& path, TFile& file);
 // Opens for reading and takes an exclusive advisory lock; a lock held elsewhere gives EWOULDBLOCK.
 std::error_code OpenExclusive(const std::string& path, TFile& file);
@@ -81,10 +41,6 @@ std::error_code OpenForAppending(const std::string& path, mode_t mode, TFile& fi
 // Opens (creating it when missing) and waits for an exclusive advisory lock on it.
 std::error_code OpenLocked(const std::string& path, TFile& file);
 
-std::error_code FileSize(const TFile& file, std::int64_t& size);
-// Reads up to `count` bytes at `offset`, fewer only at the end of the file; `got` says how many.
-std::error_code ReadAt(const TFile& file, std::int64_t offset, void* buffer, std::size_t count,
-                       std::size_t& got);
 // Writes all bytes at the current position.
 std::error_code WriteAll(const TFile& file, const void* data, std::size_t count);
 // Copies `count` bytes from `from` at `offset` to the current position of `to`.
@@ -107,19 +63,11 @@ std::error_code ReplaceByRename(const std::string& from, const std::string& to);
 // Renames, failing with EEXIST when the target exists, even in a race.
 std::error_code RenameNoReplace(const std::string& from, const std::string& to);
 std::error_code RemoveFile(const std::string& path);
-// ENAMETOOLONG when the last part of the path is longer than its folder allows, or the path
-// longer than the system takes.
-std::error_code CheckNameLength(const std::string& path);
-// The path made absolute against the working folder (a relative path named from elsewhere
-// means another file); links are not resolved.
-std::string AbsolutePath(const std::string& path);
 // Removes the folder when it is empty; ENOTEMPTY (or EEXIST) when it is not.
 std::error_code RemoveEmptyFolder(const std::string& path);
 // Flushes a folder's entries to the disk.
 std::error_code SyncFolder(const std::string& folder);
 // Creates the folder and every missing folder above it.
 std::error_code MakeFolders(const std::string& path);
-// The path a symbolic link (or chain of links) finally names; the path itself when it is none.
-std::error_code ResolveLinks(const std::string& path, std::string& target);
 
 }  // namespace sorrelwright::platform

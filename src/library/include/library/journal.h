@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_queries.h"
 
 namespace sorrelwright {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/file_queries.h"
 
 namespace sorrelwright::platform {
 

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_queries.h"
 #include "platform/file_reader.h"
-#include "platform/files.h"
 
 namespace sorrelwright {
 

@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "platform/file_reader.h"
-#include "platform/rewrite.h"
 #include "text/code_page.h"
 
 namespace sorrelwright {
@@ -18,13 +17,8 @@ namespace sorrelwright {
 // saved file by it.
 inline constexpr std::string_view kSavedMarker = "Sorrelwright";
 
-// More of a rewrite than the new tag: a look at the plan while the old file is open (to add to
-// the new tag, or to record what the rewrite drops), and one at the complete new file just
-// before it takes the old one's place. A failure of either stops the rewrite.
-struct TTagRewriteOptions {
-  platform::TRewritePlanner Planned;
-  platform::TBeforePlace BeforePlace;
-};
+// What a save adds to a rewrite (tags/tag_rewrite.h).
+struct TTagRewriteOptions;
 
 // The fields of an ID3v2 tag, for telling which of them the code page of ReadTag decoded.
 enum class TV2Field { Title, Artist, Album, Track, Year, Genre, Comment };

@@ -1,0 +1,67 @@
+# cmake -DSW_ROOT=<source folder> -P check_includes.cmake
+#
+# Fails when an include of the sources uses "../", or when a file of src/<folder> includes a
+# header of a folder it may not use, or a header another layer keeps to itself. The build runs
+# it before the layers, and .ci/checks runs it on its own.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(allowed_text text)
+set(allowed_platform platform)
+set(allowed_tags tags text platform)
+set(allowed_library library tags platform text)
+set(allowed_window window library tags platform text)
+set(allowed_cli cli library tags platform text)
+set(allowed_app app window library tags platform text)
+set(front_ends window cli app)
+set(folders text platform tags library window cli app)
+
+set(failures "")
+file(GLOB_RECURSE files RELATIVE ${SW_ROOT}
+     ${SW_ROOT}/src/*.cpp ${SW_ROOT}/src/*.h ${SW_ROOT}/tests/*.cpp ${SW_ROOT}/tests/*.h
+     ${SW_ROOT}/fuzz/*.cpp ${SW_ROOT}/fuzz/*.h ${SW_ROOT}/bench/*.cpp ${SW_ROOT}/bench/*.h
+     ${SW_ROOT}/tools/*.cpp ${SW_ROOT}/tools/*.h)
+foreach(file ${files})
+  file(STRINGS ${SW_ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(owner "")
+  if(file MATCHES "^src/([a-z]+)/")
+    set(owner ${CMAKE_MATCH_1})
+  endif()
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" name "${line}")
+    if(name MATCHES "(^|/)\\.\\.(/|$)")
+      list(APPEND failures "${file}: \"${name}\" climbs with ../")
+      continue()
+    endif()
+    if(owner STREQUAL "" OR NOT name MATCHES "^([a-z]+)/(.+)$")
+      continue()
+    endif()
+    set(folder ${CMAKE_MATCH_1})
+    set(header ${CMAKE_MATCH_2})
+    if(NOT folder IN_LIST folders)
+      continue()
+    endif()
+    if(NOT folder IN_LIST allowed_${owner})
+      list(APPEND failures "${file}: \"${name}\": src/${owner} may not use src/${folder}")
+      continue()
+    endif()
+    set(public ${SW_ROOT}/src/${folder}/include/${folder}/${header})
+    set(writing ${SW_ROOT}/src/${folder}/include-writing/${folder}/${header})
+    if(EXISTS ${public})
+      continue()
+    endif()
+    if(EXISTS ${writing} AND NOT owner IN_LIST front_ends)
+      continue()
+    endif()
+    if(EXISTS ${writing})
+      list(APPEND failures "${file}: \"${name}\" changes files: the front ends use the library")
+    else()
+      list(APPEND failures "${file}: \"${name}\" is not a public header of src/${folder}")
+    endif()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Includes the layers refuse:\n  ${text}")
+endif()
