@@ -14,7 +14,6 @@
 
 #include "commands.h"
 #include "fix_output.h"
-#include "library/file_finder.h"
 #include "library/fix_plan.h"
 #include "library/list_line.h"
 #include "options.h"
@@ -42,7 +41,8 @@ extern const char* const kFixHelp =
     "a fresh ID3v2.3 tag with the marker as comment, the ID3v1 tag cut, the name\n"
     "given after the pattern (a taken name gets ' (n)'). A file without an artist\n"
     "or a title in any source, or that is fixed already, is skipped.\n"
-    "A FOLDER is searched for MP3 files; a LIST is a saved list of list lines\n"
+    "A FOLDER is searched for MP3 files as 'scan' searches it (links are passed\n"
+    "over); a LIST is a saved list of list lines\n"
     "(such as LIST.LIST); any other operand is a file.\n"
     "\n"
     "  --from LIST      the sources to try, in order, comma-separated\n"
@@ -78,11 +78,9 @@ namespace {
 constexpr int kInterrupted = 130;
 
 std::atomic<bool> gInterrupted{false};
-std::atomic<TFileFinder*> gFinder{nullptr};
 
 void OnInterrupt(int) {
   gInterrupted.store(true);
-  if (TFileFinder* finder = gFinder.load()) finder->Terminate();
 }
 
 // The words of a comma-separated list, each known to `parse`; false at the first unknown one or
@@ -251,27 +249,13 @@ bool IsMp3Name(std::string_view path) {
   return LowerAscii(platform::ExtensionView(path)) == ".mp3";
 }
 
-// Every MP3 file below the folder, as the search finds them, a batch at a time.
-void FixFolder(const std::string& folder, TFixRun& run) {
-  TFileFinder finder(true, "*.mp3", folder.ends_with('/') ? folder : folder + "/");
-  finder.SetJobs(1);
-  finder.SetBacklog(256);
-  gFinder.store(&finder);
-  if (gInterrupted.load()) finder.Terminate();
-  finder.Start();
-  std::vector<std::string> batch;
-  for (bool more = true; more;) {
-    batch.clear();
-    more = finder.TakeLines(batch, 64, std::chrono::milliseconds(10));
-    for (const std::string& line : batch) run.Fix(DecodeListLine(line).FileName);
-    if (gInterrupted.load()) finder.Terminate();
-  }
-  finder.Wait();
-  gFinder.store(nullptr);
-}
-
 void FixOperand(const std::string& operand, TFixRun& run) {
-  if (platform::FolderExists(operand)) return FixFolder(operand, run);
+  if (platform::FolderExists(operand)) {
+    return ForEachMp3File(operand, [&](const std::string& path) {
+      run.Fix(path);
+      return !gInterrupted.load();
+    });
+  }
   if (IsMp3Name(operand) || !platform::FileExists(operand)) return run.Fix(operand);
   std::vector<std::string> lines;
   if (const auto error = LoadListFile(operand, lines)) return run.Failed(operand, error.message());

@@ -1,6 +1,7 @@
 #include "library/fix_plan.h"
 
 #include "platform/file_queries.h"
+#include "platform/folders.h"
 #include "tags/id3v1.h"
 #include "text/text.h"
 
@@ -27,10 +28,20 @@ std::string V2Value(const TID3v2& tag, TFixField field) {
   return {};
 }
 
-// Reads the trailer again in the code page its bytes suggest, when they suggest one.
+bool AllAscii(const TID3v1& tag) {
+  for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Comment}) {
+    for (const char c : *text) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+  }
+  return true;
+}
+
+// Reads the trailer again in the code page its bytes suggest, when they suggest one: never for
+// ASCII texts, which read alike in every code page offered.
 std::string ReadV1InItsCodePage(const std::string& path, TMP3File& track) {
   TID3v1::TTrailer trailer;
-  if (!track.V1Tag.HasTag || !ReadTrailer(path, trailer)) return {};
+  if (!track.V1Tag.HasTag || AllAscii(track.V1Tag) || !ReadTrailer(path, trailer)) return {};
   const std::optional<TCodePage> suggested = SuggestTrailerCodePage(trailer, track.CodePage);
   if (!suggested) return {};
   track.V1Tag.Decode(trailer, *suggested);
@@ -53,7 +64,32 @@ std::string SkipReason(const TFixEntry& entry, const TMP3File& track) {
   return {};
 }
 
+// False once `visit` asked to stop.
+bool WalkFolder(const std::string& folder, dev_t device,
+                const std::function<bool(const std::string&)>& visit) {
+  std::vector<platform::TFolderEntry> entries;
+  platform::ListFolder(folder, entries);
+  for (const auto& entry : entries) {
+    const bool file = entry.Kind == platform::TEntryKind::File && !entry.IsLink;
+    if (file && platform::MatchesMask(entry.Name, "*.mp3") && !visit(folder + entry.Name))
+      return false;
+  }
+  for (const auto& entry : entries) {
+    const bool descend = entry.Kind == platform::TEntryKind::Folder && !entry.IsLink &&
+                         entry.Name.front() != '.' && entry.Device == device;
+    if (descend && !WalkFolder(folder + entry.Name + "/", device, visit)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void ForEachMp3File(const std::string& folder,
+                    const std::function<bool(const std::string&)>& visit) {
+  dev_t device = 0;
+  if (platform::FolderDevice(folder, device)) return;
+  WalkFolder(folder.ends_with('/') ? folder : folder + "/", device, visit);
+}
 
 TFixEntry PlanFix(const std::string& path, const TFixSettings& settings, TMP3File& track,
                   const TPlannedName& planned) {

@@ -59,6 +59,12 @@ using TPlannedName = std::function<bool(const std::string& path)>;
 TFixEntry PlanFix(const std::string& path, const TFixSettings& settings, TMP3File& track,
                   const TPlannedName& planned = nullptr);
 
+// Every regular MP3 file ("*.mp3", any case) below the folder, depth first in the search's order,
+// without reading them: links, hidden folders and other file systems are passed over, as the
+// search passes them. `visit` returns false to stop.
+void ForEachMp3File(const std::string& folder,
+                    const std::function<bool(const std::string&)>& visit);
+
 // The fields a save of the entry writes.
 TSaveFields SaveFieldsOf(const TFixEntry& entry);
 
