@@ -98,6 +98,7 @@ bool Agree(const TCandidate& a, const TCandidate& b) {
 }
 
 void AddReason(std::string& reason, const std::string& part) {
+  if (part.empty()) return;
   reason += (reason.empty() ? "" : "; ") + part;
 }
 

@@ -1,6 +1,8 @@
 // sorrelwright-cli fix, run as the real program on a small collection of mixed sources.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 
 #include "fixtures.h"
@@ -99,8 +101,12 @@ TEST(CliFix, DryRunPrintsThePlanAndTouchesNothing) {
 }
 
 TEST(CliFix, SavesEveryFileAsSaveDoes) {
-  TTempFolder folder;
+  TTempFolder folder, outside;
   WriteCollection(folder);
+  // A link in the folder is passed over: the file it leads to is someone else's.
+  const std::string linked = Collection().at("a.mp3");
+  WriteFileBytes(outside / "elsewhere.mp3", linked);
+  ASSERT_EQ(::symlink((outside / "elsewhere.mp3").c_str(), (folder / "link.mp3").c_str()), 0);
   test::TRunResult run = RunCli({"fix", "--format", "text", folder.Path()}, folder);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_NE(run.Out.find("  title   \"02\" -> \"High Water\"  [file name]"), std::string::npos)
@@ -122,6 +128,7 @@ TEST(CliFix, SavesEveryFileAsSaveDoes) {
     EXPECT_FALSE(track.V1Tag.HasTag) << name;
   }
   EXPECT_EQ(test::ReadFileBytes(folder / "x.mp3"), Audio(3000, 'e'));
+  EXPECT_EQ(test::ReadFileBytes(outside / "elsewhere.mp3"), linked);
   // A second run finds every file fixed already.
   run = RunCli({"fix", "--format", "json", folder.Path()}, folder);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;

@@ -135,6 +135,7 @@ TEST(BestValues, TableOfRealWorldCases) {
       EXPECT_EQ(proposal.Reason, "");
     } else {
       EXPECT_NE(proposal.Reason.find(row.ReasonHas), std::string::npos) << proposal.Reason;
+      EXPECT_FALSE(proposal.Reason.ends_with(" ")) << proposal.Reason;
     }
   }
 }
