@@ -2,6 +2,8 @@
 BUILD ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
+# Test programs run side by side, one per core.
+TEST_JOBS ?= $(shell nproc)
 
 .PHONY: setup configure build run test package bench bench-build clean fuzz-build fuzz test-asan test-tsan check-reliability format-check
 
@@ -18,7 +20,7 @@ run: build
 	@if [ -x $(BUILD)/src/sorrelwright ]; then $(BUILD)/src/sorrelwright; else $(BUILD)/src/sorrelwright-cli --help; fi
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure --timeout 600
+	@cd $(BUILD) && ctest --output-on-failure --timeout 600 -j$(TEST_JOBS)
 
 package: build
 	@cd $(BUILD) && cpack -G DEB
@@ -43,14 +45,14 @@ test-asan: setup
 	  $(CMAKE_FLAGS) > /dev/null
 	@cmake --build build-asan
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 600 -j2
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 600 -j$(TEST_JOBS)
 
 test-tsan: setup
 	@cmake -S . -B build-tsan -G $(GENERATOR) -DSW_SANITIZE=thread -DSW_WINDOW=OFF $(SANITIZER_FLAGS) \
 	  $(CMAKE_FLAGS) > /dev/null
 	@cmake --build build-tsan
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --output-on-failure --timeout 600 -j2
+	  ctest --output-on-failure --timeout 600 -j$(TEST_JOBS)
 
 # Fuzzing: a clang build of the core library with coverage and sanitizers, in its own folder.
 FUZZ_BUILD ?= build-fuzz
@@ -61,9 +63,11 @@ fuzz-build: setup
 	  -DSW_WERROR=ON -DSW_WINDOW=OFF -DSW_TESTS=OFF -DSW_DESKTOP_DATA=OFF > /dev/null
 	@cmake --build $(FUZZ_BUILD)
 
-# Every fuzz target for FUZZ_SECONDS each.
+# Every fuzz target for FUZZ_SECONDS each, FUZZ_JOBS of them at a time.
+FUZZ_JOBS ?= $(shell nproc)
+
 fuzz: fuzz-build
-	@BUILD_FUZZ=$(FUZZ_BUILD) scripts/fuzz.sh $(FUZZ_SECONDS)
+	@BUILD_FUZZ=$(FUZZ_BUILD) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # Every C++ file of the repository against its .clang-format.
 format-check: setup

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target (or those named) for SECONDS each, one after another, on a corpus that
-# grows across runs (fuzz/corpus-run/) and the seeds built from the test data. Prints the
+# Runs every fuzz target (or those named) for SECONDS each, FUZZ_JOBS (default 1) at a time, on a
+# corpus that grows across runs (fuzz/corpus-run/) and the seeds built from the test data. Prints the
 # executions per target; exits 1 when a target found a crash, leaving it in fuzz/findings/.
 #   scripts/fuzz.sh SECONDS [TARGET...]      (BUILD_FUZZ names the build folder, default build-fuzz)
 set -uo pipefail
@@ -31,11 +31,10 @@ dictionary_of() {
   esac
 }
 
-failed=0
-for target in "${targets[@]}"; do
-  corpus="fuzz/corpus-run/$target"
+# Runs one target and writes its line of the report to $build/fuzz-$target.result.
+run_target() {
+  local target=$1 corpus="fuzz/corpus-run/$1" log="$build/fuzz-$1.log" status runs units
   mkdir -p "$corpus"
-  log="$build/fuzz-$target.log"
   "$build/fuzz/$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
     -dict="$(dictionary_of "$target")" -artifact_prefix="fuzz/findings/$target-" -print_final_stats=1 \
     "$corpus" "$seeds/$target" > "$log" 2>&1
@@ -46,7 +45,21 @@ for target in "${targets[@]}"; do
     printf '%-20s %10s executions in %ss, corpus %s\n' "$target" "${runs:-?}" "$seconds" "$units"
   else
     printf '%-20s FAILED (exit %s): see %s and fuzz/findings/\n' "$target" "$status" "$log"
-    failed=1
-  fi
+  fi > "$build/fuzz-$target.result"
+}
+
+rm -f "$build"/fuzz-*.result
+# FUZZ_JOBS targets at a time (each fuzzer runs on one core); the report in the targets' order.
+jobs=${FUZZ_JOBS:-1}
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  run_target "$target" &
+done
+wait
+
+failed=0
+for target in "${targets[@]}"; do
+  cat "$build/fuzz-$target.result"
+  grep -q FAILED "$build/fuzz-$target.result" && failed=1
 done
 exit $failed

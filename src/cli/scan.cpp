@@ -61,7 +61,6 @@ extern const char* const kScanHelp =
 
 namespace {
 
-constexpr const char* kMask = "*.mp3";
 constexpr int kInterrupted = 130;  // the shell's status for an end by Ctrl-C
 
 struct TScanOptions {
@@ -241,7 +240,7 @@ int RunScan(const TArguments& arguments) {
     if (options.Folder.back() != '/') options.Folder += '/';
   }
 
-  TFileFinder finder(true, kMask, options.Folder);
+  TFileFinder finder(true, std::string(kMp3Mask), options.Folder);
   finder.SetCodePage(options.CodePage);
   finder.SetV2CodePage(options.V2CodePage);
   finder.SetJobs(options.Jobs);

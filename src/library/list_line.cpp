@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "platform/new_file.h"
 #include "platform/paths.h"
+#include "platform/rewrite.h"
 #include "text/text.h"
 
 namespace sorrelwright {
@@ -41,28 +41,6 @@ std::string_view TakeField(std::string_view& rest, char separator) {
   const std::string_view field = rest.substr(0, at);
   rest.remove_prefix(at + 1);
   return field;
-}
-
-// Reads the whole file; a file that claims no size (or grows) is read to its end all the same.
-std::error_code ReadWholeFile(const std::string& path, std::string& bytes) {
-  platform::TFile file;
-  if (auto error = platform::OpenForReading(path, file)) return error;
-  std::int64_t size = 0;
-  if (auto error = platform::FileSize(file, size)) return error;
-  bytes.assign(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
-  std::size_t length = 0;
-  for (;;) {
-    if (length == bytes.size()) bytes.resize(bytes.size() * 2);
-    std::size_t got = 0;
-    if (auto error = platform::ReadAt(file, static_cast<std::int64_t>(length),
-                                      bytes.data() + length, bytes.size() - length, got)) {
-      return error;
-    }
-    length += got;
-    if (length < bytes.size()) break;  // ReadAt returns less only at the end of the file
-  }
-  bytes.resize(length);
-  return {};
 }
 
 }  // namespace
@@ -198,16 +176,13 @@ std::error_code SaveListFile(const std::string& path, const std::vector<std::str
   // The list is written to a new file without a name and put in place in one step, so that a
   // failure or a kill leaves the previous list whole and no other file behind.
   const std::string text = JoinListLines(lines);
-  platform::TNewFile file;
-  if (auto error = file.Create(platform::FolderPart(path), 0666)) return error;
-  if (auto error = platform::WriteAll(file.File(), text.data(), text.size())) return error;
-  return file.ReplaceAt(path);
+  return platform::WriteWholeFile(path, text, 0666, /*replace=*/true);
 }
 
 std::error_code LoadListFile(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
   std::string bytes;
-  if (auto error = ReadWholeFile(path, bytes)) return error;
+  if (auto error = platform::ReadWholeFile(path, bytes)) return error;
   lines = SplitListText(bytes);
   return {};
 }

@@ -63,7 +63,7 @@ std::string GenreOf(std::span<const TListItem> items) {
 }
 
 bool IsMp3Name(std::string_view path) {
-  return platform::MatchesMask(platform::FileNameView(path), "*.mp3");
+  return platform::MatchesMask(platform::FileNameView(path), kMp3Mask);
 }
 
 // A regular file (a link followed) takes the path; `status` is the entry itself.

@@ -29,10 +29,6 @@ void SetFields(const TSaveFields& fields, TID3v2& tag) {
   tag.SetComment(kSavedMarker);
 }
 
-std::string Quoted(std::string_view path) {
-  return "'" + std::string(path) + "'";
-}
-
 // What went wrong with the file at `path`, in plain words where a user can act on it; the
 // system's text otherwise.
 std::string PlainWords(std::error_code error, const std::string& path) {
@@ -105,19 +101,6 @@ void RenameTo(std::string target, const TSaveRequest& request, TSaveResult& resu
   }
 }
 
-std::int64_t Nanoseconds(const struct timespec& time) {
-  return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec;
-}
-
-std::error_code ReadBytes(const platform::TFile& file, std::int64_t from, std::int64_t to,
-                          std::string& bytes) {
-  bytes.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from)), '\0');
-  std::size_t got = 0;
-  if (auto error = platform::ReadAt(file, from, bytes.data(), bytes.size(), got)) return error;
-  if (got != bytes.size()) return platform::TRewriteError::FileChanged;
-  return {};
-}
-
 // Where the pictures' bytes lie in the old tag: the journal stores them apart, once each.
 std::vector<std::size_t> PictureCuts(const std::string& head, const TTagContents& contents) {
   std::vector<std::size_t> cuts;
@@ -137,15 +120,15 @@ std::error_code RecordRemoved(const TJournal& journal, const platform::TFile& ol
                               const TTagContents& contents, TJournalRun& run) {
   TJournalEntry& entry = run.Entries.front();
   std::string head, tail;
-  if (auto error = ReadBytes(old, 0, plan.KeepFrom, head)) return error;
-  if (auto error = ReadBytes(old, plan.KeepTo, size, tail)) return error;
+  if (auto error = platform::ReadOldBytes(old, 0, plan.KeepFrom, head)) return error;
+  if (auto error = platform::ReadOldBytes(old, plan.KeepTo, size, tail)) return error;
   if (auto error =
           journal.StoreBlob(head, PictureCuts(head, contents), entry.HeadBlob, run.BlobBytes))
     return error;
   if (auto error = journal.StoreBlob(tail, {}, entry.TailBlob, run.BlobBytes)) return error;
   platform::TFileStatus status;
   if (auto error = platform::StatusOf(old, status)) return error;
-  entry.ModifiedBeforeNs = Nanoseconds(status.Modified);
+  entry.ModifiedBeforeNs = platform::Nanoseconds(status.Modified);
   entry.HeadSizeAfter = static_cast<std::int64_t>(plan.Head.size());
   entry.TailSizeAfter = static_cast<std::int64_t>(plan.Tail.size());
   return {};

@@ -207,6 +207,27 @@ std::error_code ReadAt(const TFile& file, std::int64_t offset, void* buffer, std
   return {};
 }
 
+std::error_code ReadWholeFile(const std::string& path, std::string& bytes) {
+  TFile file;
+  if (auto error = OpenForReading(path, file)) return error;
+  std::int64_t size = 0;
+  if (auto error = FileSize(file, size)) return error;
+  bytes.assign(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
+  std::size_t length = 0;
+  for (;;) {
+    if (length == bytes.size()) bytes.resize(bytes.size() * 2);
+    std::size_t got = 0;
+    if (auto error = ReadAt(file, static_cast<std::int64_t>(length), bytes.data() + length,
+                            bytes.size() - length, got)) {
+      return error;
+    }
+    length += got;
+    if (length < bytes.size()) break;  // ReadAt returns less only at the end of the file
+  }
+  bytes.resize(length);
+  return {};
+}
+
 std::error_code WriteAll(const TFile& file, const void* data, std::size_t count) {
   if (auto error = Precheck(TOperation::Write)) return error;
   const auto* bytes = static_cast<const char*>(data);

@@ -145,6 +145,22 @@ std::error_code make_error_code(TRewriteError error) {
   return {static_cast<int>(error), RewriteCategory()};
 }
 
+std::error_code ReadOldBytes(const TFile& file, std::int64_t from, std::int64_t to,
+                             std::string& bytes) {
+  bytes.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from)), '\0');
+  std::size_t got = 0;
+  if (auto error = ReadAt(file, from, bytes.data(), bytes.size(), got)) return error;
+  return got == bytes.size() ? std::error_code() : TRewriteError::FileChanged;
+}
+
+std::error_code WriteWholeFile(const std::string& path, std::string_view bytes, mode_t mode,
+                               bool replace) {
+  TNewFile file;
+  if (auto error = file.Create(FolderPart(path), mode)) return error;
+  if (auto error = WriteAll(file.File(), bytes.data(), bytes.size())) return error;
+  return replace ? file.ReplaceAt(path) : file.LinkNoReplace(path);
+}
+
 std::error_code RewriteFile(const std::string& path, const TRewritePlanner& planner, TFile* held,
                             const TBeforePlace& beforePlace) {
   std::string file;

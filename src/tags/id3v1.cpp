@@ -70,15 +70,6 @@ bool CopyTrailer(const TAudioBounds& bounds, TID3v1::TTrailer& trailer) {
   return true;
 }
 
-// The bytes of the old file from `from` to `to`.
-std::error_code ReadBytes(const platform::TFile& file, std::int64_t from, std::int64_t to,
-                          std::string& bytes) {
-  bytes.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from)), '\0');
-  std::size_t got = 0;
-  if (auto error = platform::ReadAt(file, from, bytes.data(), bytes.size(), got)) return error;
-  return got == bytes.size() ? std::error_code() : platform::TRewriteError::FileChanged;
-}
-
 }  // namespace
 
 void TID3v1::Clear() {
@@ -152,7 +143,7 @@ bool TID3v1::StripTag(const std::string& path) const {
         const TTagBlock* trailer = now.Trailer();
         if (trailer == nullptr) return std::error_code();
         plan.KeepTo = trailer->Offset;
-        return ReadBytes(old, trailer->Offset + trailer->Size, size, plan.Tail);
+        return platform::ReadOldBytes(old, trailer->Offset + trailer->Size, size, plan.Tail);
       });
   return !error;
 }

@@ -279,7 +279,7 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 }
 
 void TfrmMain::StartFinder(const std::string& startFolder) {
-  FFinder = std::make_unique<TFileFinder>(true, "*.mp3", startFolder);
+  FFinder = std::make_unique<TFileFinder>(true, std::string(kMp3Mask), startFolder);
   Undo->btnUndo->hide();
   SetAppTitle(kAppTitleBusy);
   FFinder->SetCodePage(FCurrentTrack.CodePage);

@@ -3,11 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tags/id3v1.h"
 #include "tags/id3v2.h"
 
 namespace sorrelwright {
+
+// The files this program works on, in any case: the finder lists them, the mover moves them.
+inline constexpr std::string_view kMp3Mask = "*.mp3";
 
 struct TFileMP3Info {
   std::string Title;

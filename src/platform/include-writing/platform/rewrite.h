@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 
@@ -45,6 +46,17 @@ using TBeforePlace = std::function<std::error_code(const TFile& fresh)>;
 // file, nothing is replaced. `held`, when given, receives the new file still locked, so that
 // another rewrite cannot take it before the caller is done with it. `beforePlace`, when given,
 // runs on the complete new file just before it is put in place.
+// The old file's bytes from `from` to `to` (none when `to` is not past `from`), for a plan;
+// FileChanged when the file holds fewer.
+std::error_code ReadOldBytes(const TFile& file, std::int64_t from, std::int64_t to,
+                             std::string& bytes);
+
+// Writes `bytes` whole to a new file beside `path`, flushes it and gives it the name: at every
+// instant the path names the old file or the complete new one. An existing file of that name is
+// replaced when `replace`, else EEXIST leaves it as it is.
+std::error_code WriteWholeFile(const std::string& path, std::string_view bytes, mode_t mode,
+                               bool replace);
+
 std::error_code RewriteFile(const std::string& path, const TRewritePlanner& planner,
                             TFile* held = nullptr, const TBeforePlace& beforePlace = {});
 

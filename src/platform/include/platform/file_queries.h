@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <ctime>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,6 +62,13 @@ std::error_code FileSize(const TFile& file, std::int64_t& size);
 // Reads up to `count` bytes at `offset`, fewer only at the end of the file; `got` says how many.
 std::error_code ReadAt(const TFile& file, std::int64_t offset, void* buffer, std::size_t count,
                        std::size_t& got);
+// Reads the whole file; a file that claims no size (or grows) is read to its end all the same.
+std::error_code ReadWholeFile(const std::string& path, std::string& bytes);
+
+// A file time in nanoseconds since the epoch, as the journal and a save's record keep it.
+inline std::int64_t Nanoseconds(const struct timespec& time) {
+  return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec;
+}
 
 // ENAMETOOLONG when the last part of the path is longer than its folder allows, or the path
 // longer than the system takes.

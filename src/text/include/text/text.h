@@ -28,6 +28,8 @@ void AppendBlanked(std::string& out, std::string_view text);
 std::string LowerAscii(std::string_view text);
 // Replaces every occurrence of `from` (not empty) by `to`, scanning left to right.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+// The text between single quotes, as a message names a path.
+std::string Quoted(std::string_view text);
 
 // The whole-number reading: optional leading spaces, an optional sign, then decimal digits or
 // hexadecimal digits after "$", "x", "X", "0x" or "0X", running to the end; signed 32-bit range.
