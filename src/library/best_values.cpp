@@ -36,10 +36,6 @@ std::size_t CodePoints(std::string_view utf8) {
   }));
 }
 
-std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
-}
-
 // ID3v2 text that reads as bytes of another code page decoded as Windows-1252: that code page's
 // reading of the bytes, and its name; none when the text is plausible as it stands. UTF-8 bytes
 // so decoded are the most common case: Windows-1252 text hardly ever forms valid UTF-8.
