@@ -14,7 +14,7 @@ steadier than the wall clock on a loaded machine. Peak memory is the maximum res
 that /usr/bin/time -v reports for one more run.
 
 usage: run_bench.py [--build DIR] [--runs N] [--files N] [--large-files N]
-                    [--only scan|cold|large|save|micro|window|move]
+                    [--only scan|cold|large|save|micro|window|move|fix]
 """
 
 import argparse
@@ -364,7 +364,8 @@ def main(argv):
     parser.add_argument("--files", type=int, default=20_000, help="files in the tree (20000)")
     parser.add_argument("--large-files", type=int, default=200_000,
                         help="files in the large tree (200000)")
-    parser.add_argument("--only", choices=["scan", "cold", "large", "save", "micro", "window", "move"],
+    parser.add_argument("--only", choices=["scan", "cold", "large", "save", "micro", "window", "move",
+                                                "fix"],
                         help="run this part alone")
     args = parser.parse_args(argv)
     cli = os.path.join(args.build, "src", "sorrelwright-cli")
@@ -405,6 +406,13 @@ def main(argv):
             time_move.bench_move(table, os.path.abspath(cli),
                                  os.path.abspath(os.path.join(args.build, "bench", "plain_mover")),
                                  args.runs, 2_000)
+        if wanted("fix"):
+            import time_fix  # noqa: E402
+            bench = os.path.join(args.build, "bench")
+            time_fix.bench_fix(table, os.path.abspath(cli),
+                               os.path.abspath(os.path.join(bench, "durable_rewrite")),
+                               os.path.abspath(os.path.join(bench, "tag_read")),
+                               max(3, args.runs // 2), args.files)
         table.print()
     finally:
         shutil.rmtree(work, ignore_errors=True)

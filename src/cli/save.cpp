@@ -14,7 +14,7 @@ namespace sorrelwright::cli {
 extern const char* const kSaveHelp =
     "usage: sorrelwright-cli save FILE --artist A --title T [--album B] [--track N]\n"
     "       [--year Y] [--genre G] [--pattern P] [--no-rename] [--keep-pictures]\n"
-    "       [--v2-codepage NAME] [--format text|json]\n"
+    "       [--keep-frames] [--v2-codepage NAME] [--format text|json]\n"
     "\n"
     "Rewrites FILE with a fresh ID3v2.3 tag of the given values and without its\n"
     "ID3v1 trailer (a new file takes its place whole, or nothing changes), then\n"
@@ -29,6 +29,11 @@ extern const char* const kSaveHelp =
     "\n"
     "  --no-rename      keep the file's name\n"
     "  --keep-pictures  carry the old tag's pictures (cover art) into the new one\n"
+    "  --keep-frames    carry every frame of the old tag the save does not set\n"
+    "                 (album artist, disc number, composer, lyrics, ReplayGain,\n"
+    "                 pictures, ...) into the new one, converted to ID3v2.3 from\n"
+    "                 versions 2.2 and 2.4; a frame ID3v2.3 has no form for is\n"
+    "                 dropped and named; a field given empty is left out\n"
     "  --v2-codepage NAME  a kept picture's description stored as single bytes\n"
     "                 (Latin-1 by the standard) is read in this code page and\n"
     "                 written as Unicode\n"
@@ -77,7 +82,7 @@ int RunSave(const TArguments& arguments) {
   TOptions options = ReadOptions(arguments,
                                  {"artist", "title", "album", "track", "year", "genre", "pattern",
                                   "format", kV2CodePageOption},
-                                 {"no-rename", "keep-pictures"});
+                                 {"no-rename", "keep-pictures", "keep-frames"});
   const TFormat format = ReadFormat(options, "text");
   TMP3File track;
   track.V2CodePage = ReadCodePage(options, kV2CodePageOption);
@@ -93,6 +98,7 @@ int RunSave(const TArguments& arguments) {
   request.NamingPattern = options.Value("pattern", kDefaultNamingFormat);
   request.Rename = !options.Has("no-rename");
   request.KeepPictures = options.Has("keep-pictures");
+  request.KeepFrames = options.Has("keep-frames");
   const TJournal journal = TJournal::ForUser();
   request.Journal = &journal;
   request.Fields = {.Title = options.Value("title"),

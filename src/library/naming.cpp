@@ -40,12 +40,21 @@ std::string CleanFileName(std::string_view text, bool stripTrailingDots) {
 
 std::string BuildTargetName(std::string_view pattern, const TNamingFields& fields,
                             const std::string& currentPath) {
+  return BuildTargetName(pattern, fields, currentPath, nullptr);
+}
+
+std::string BuildTargetName(std::string_view pattern, const TNamingFields& fields,
+                            const std::string& currentPath,
+                            const std::function<bool(const std::string&)>& planned) {
   const std::string folder = platform::FolderPart(currentPath);
   const std::string name = CleanFileName(FillNamingPattern(pattern, fields), false);
   std::string candidate = folder + name + std::string(kExtension);
   if (candidate == currentPath) return candidate;
+  const auto taken = [&](const std::string& path) {
+    return platform::FileExists(path) || (planned && planned(path));
+  };
   // Stops at the first free number, or at the one the current file already carries.
-  for (long n = 1; platform::FileExists(candidate); ++n) {
+  for (long n = 1; taken(candidate); ++n) {
     candidate = folder + name + " (" + std::to_string(n) + ")" + std::string(kExtension);
     if (candidate == currentPath) break;
   }

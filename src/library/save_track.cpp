@@ -142,10 +142,17 @@ std::error_code RecordRemoved(const TJournal& journal, const platform::TFile& ol
   return {};
 }
 
-std::string PictureFrames(const TTagContents& contents) {
+// The frames the new tag carries beyond the fields.
+std::string MoreFrames(const TTagContents& contents, TKeep keep) {
   std::string frames;
   for (const TPicture& picture : contents.Pictures) frames += BuildPictureFrame(picture);
+  if (keep == TKeep::Frames) frames += CarriedFrames(contents);
   return frames;
+}
+
+TKeep KeepOf(const TSaveRequest& request) {
+  if (request.KeepFrames) return TKeep::Frames;
+  return request.KeepPictures ? TKeep::Pictures : TKeep::Fields;
 }
 
 // Rewrites the file with the new tag: with the old pictures when asked, recording what it drops
@@ -166,16 +173,17 @@ bool RewriteForSave(const TSaveRequest& request, const TMP3File& track, const st
                         platform::TRewritePlan& plan) -> std::error_code {
     TTagContents contents;
     const bool journal = request.Journal != nullptr && request.Journal->Enabled();
+    const TKeep keep = KeepOf(request);
     // The journal stores the pictures apart from the rest of the old tag, once each.
-    if (auto error =
-            ReadTagContents(old, size, request.KeepPictures || journal, contents, track.V2CodePage))
-      return error;
-    if (request.KeepPictures && !contents.Pictures.empty()) {
-      plan.Head = tag.BuildTag(PictureFrames(contents));
+    const TKeep read = keep == TKeep::Fields && journal ? TKeep::Pictures : keep;
+    if (auto error = ReadTagContents(old, size, read, contents, track.V2CodePage)) return error;
+    if (keep != TKeep::Fields) {
+      const std::string more = MoreFrames(contents, keep);
+      if (!more.empty()) plan.Head = tag.BuildTag(more);
       if (plan.Head.size() - 10 > kMaxTagBody)
         return std::make_error_code(std::errc::value_too_large);
     }
-    result.Dropped = LossDetails(contents, request.KeepPictures);
+    result.Dropped = LossDetails(contents, keep);
     if (!journal) return {};
     if (auto error = FingerprintOf(old, run.Entries.front().Before)) return error;
     return RecordRemoved(*request.Journal, old, size, plan, contents, run, journalFailed);

@@ -7,6 +7,7 @@
 #include "byte_source.h"
 #include "id3v2_frames.h"
 #include "id3v2_walk.h"
+#include "kept_frames.h"
 #include "tags/id3v2.h"
 #include "text/codecs.h"
 
@@ -90,6 +91,17 @@ bool IsCommentFrame(std::string_view id) {
   return id == "COMM" || id == "COM";
 }
 
+// A comment frame's data (encoding, language, description, text) with an empty description.
+bool HasNoDescription(std::string_view data) {
+  if (data.size() <= 4) return true;
+  std::string_view description = data.substr(4);
+  const bool wide = data[0] == '\x01' || data[0] == '\x02';
+  if (!wide) return description[0] == '\0';
+  if (description.starts_with("\xFF\xFE") || description.starts_with("\xFE\xFF"))
+    description.remove_prefix(2);
+  return description.size() < 2 || (description[0] == '\0' && description[1] == '\0');
+}
+
 // A frame of the walk, and whether the reader takes a value from it.
 struct TWalkedFrame {
   TOtherFrame Frame;
@@ -99,9 +111,12 @@ struct TWalkedFrame {
 
 class TFrameReader {
  public:
-  TFrameReader(TByteSource& source, bool withPictures, const TCodePage& codePage,
-               TTagContents& contents)
-      : FWalk(source), FWithPictures(withPictures), FCodePage(codePage), FContents(contents) {}
+  TFrameReader(TByteSource& source, TKeep keep, const TCodePage& codePage, TTagContents& contents)
+      : FWalk(source),
+        FWithPictures(keep != TKeep::Fields),
+        FWithFrames(keep == TKeep::Frames),
+        FCodePage(codePage),
+        FContents(contents) {}
 
   void ReadAll() {
     id3v2::TFrame frame;
@@ -126,10 +141,35 @@ class TFrameReader {
       if (FWalk.Data(frame, id3v2::kValueLimit, FData) != TFrameData::Unreadable &&
           DecodeCommentFrame(FData).starts_with(kSavedMarker))
         return;
+      if (FWithFrames) Carry(frame, walked.Frame);
     } else if (IsPictureFrame(frame.IdView())) {
       ReadPicture(frame, walked.Frame);
+      if (FWithFrames && !walked.Frame.IsPicture) Carry(frame, walked.Frame);
+    } else if (FWithFrames && slot < 0) {
+      Carry(frame, walked.Frame);
     }
     FFrames.push_back(std::move(walked));
+  }
+
+  // The frame as the new tag would carry it. A comment with no description is the one the marker
+  // takes the place of; the frames of the fields are written anew and never come here.
+  void Carry(const id3v2::TFrame& frame, TOtherFrame& other) {
+    if (FCarriedBytes + frame.Size > static_cast<std::int64_t>(kMaxPictureData)) {
+      other.NotCarried = "too large to carry";
+      return;
+    }
+    if (FWalk.Data(frame, kMaxPictureData, FData) != TFrameData::Whole) {
+      other.NotCarried = "cannot be read";
+      return;
+    }
+    if (IsCommentFrame(frame.IdView()) && HasNoDescription(FData)) {
+      other.NotCarried = "the comment the marker takes the place of";
+      return;
+    }
+    TCarriedFrame carried = CarryFrame(FWalk.Version(), frame.IdView(), frame.Flags, FData);
+    FCarriedBytes += static_cast<std::int64_t>(carried.Frame.size());
+    other.Carried = std::move(carried.Frame);
+    other.NotCarried = std::move(carried.Reason);
   }
 
   void ReadPicture(const id3v2::TFrame& frame, TOtherFrame& other) {
@@ -164,11 +204,13 @@ class TFrameReader {
 
   id3v2::TFrameWalk FWalk;
   bool FWithPictures;
+  bool FWithFrames;
   const TCodePage& FCodePage;
   TTagContents& FContents;
   std::vector<TWalkedFrame> FFrames;
   std::string FData;
   std::int64_t FPictureBytes = 0;
+  std::int64_t FCarriedBytes = 0;
 };
 
 // A size as a reader takes it in: bytes under a kilobyte, else whole kilobytes.
@@ -201,6 +243,12 @@ std::string EndBlockName(const TTagBlock& block) {
 
 // The tags a save drops besides the one it replaces: those behind the first at the start, and
 // every one behind the audio.
+// Whether a save that keeps `keep` carries the frame into the new tag.
+bool Kept(const TOtherFrame& frame, TKeep keep) {
+  if (frame.IsPicture) return keep != TKeep::Fields;
+  return keep == TKeep::Frames && !frame.Carried.empty();
+}
+
 std::vector<TTagBlock> DroppedTags(const TAudioBounds& bounds, bool behindTheFirst) {
   if (behindTheFirst)
     return {bounds.Before.begin() + std::min<std::size_t>(1, bounds.Before.size()),
@@ -210,33 +258,58 @@ std::vector<TTagBlock> DroppedTags(const TAudioBounds& bounds, bool behindTheFir
 
 }  // namespace
 
-TTagContents ReadTagContents(const platform::TFileReader& file, bool withPictures,
+TTagContents ReadTagContents(const platform::TFileReader& file, TKeep keep,
                              const TCodePage& codePage) {
   TTagContents contents;
   if (!file.IsOpen()) return contents;
   TByteSource source(file);
-  TFrameReader(source, withPictures, codePage, contents).ReadAll();
+  TFrameReader(source, keep, codePage, contents).ReadAll();
   ReadAudioBounds(file, contents.Bounds);
   return contents;
 }
 
-std::error_code ReadTagContents(const platform::TFile& file, std::int64_t size, bool withPictures,
+std::error_code ReadTagContents(const platform::TFile& file, std::int64_t size, TKeep keep,
                                 TTagContents& contents, const TCodePage& codePage) {
   contents = {};
   TByteSource source(file, size);
-  TFrameReader(source, withPictures, codePage, contents).ReadAll();
+  TFrameReader(source, keep, codePage, contents).ReadAll();
   if (auto error = source.Error()) return error;
   return ReadAudioBounds(file, size, contents.Bounds);
 }
 
+TTagContents ReadTagContents(const platform::TFileReader& file, bool withPictures,
+                             const TCodePage& codePage) {
+  return ReadTagContents(file, withPictures ? TKeep::Pictures : TKeep::Fields, codePage);
+}
+
+std::error_code ReadTagContents(const platform::TFile& file, std::int64_t size, bool withPictures,
+                                TTagContents& contents, const TCodePage& codePage) {
+  return ReadTagContents(file, size, withPictures ? TKeep::Pictures : TKeep::Fields, contents,
+                         codePage);
+}
+
 std::string LossSummary(const TTagContents& contents, bool keepPictures) {
+  return LossSummary(contents, keepPictures ? TKeep::Pictures : TKeep::Fields);
+}
+
+std::vector<std::string> LossDetails(const TTagContents& contents, bool keepPictures) {
+  return LossDetails(contents, keepPictures ? TKeep::Pictures : TKeep::Fields);
+}
+
+std::string CarriedFrames(const TTagContents& contents) {
+  std::string frames;
+  for (const TOtherFrame& frame : contents.OtherFrames) frames += frame.Carried;
+  return frames;
+}
+
+std::string LossSummary(const TTagContents& contents, TKeep keep) {
   std::int64_t coverBytes = 0;
   std::int64_t pictureBytes = 0;
   std::size_t pictures = 0;
   bool lyrics = false;
   std::size_t others = 0;
   for (const TOtherFrame& frame : contents.OtherFrames) {
-    if (frame.IsPicture && keepPictures) continue;
+    if (Kept(frame, keep)) continue;
     if (frame.IsPicture && frame.PictureType == kFrontCover) {
       coverBytes += frame.Size;
     } else if (frame.IsPicture) {
@@ -268,15 +341,17 @@ std::string LossSummary(const TTagContents& contents, bool keepPictures) {
   return summary;
 }
 
-std::vector<std::string> LossDetails(const TTagContents& contents, bool keepPictures) {
+std::vector<std::string> LossDetails(const TTagContents& contents, TKeep keep) {
   std::vector<std::string> lines;
   for (const TOtherFrame& frame : contents.OtherFrames) {
-    if (frame.IsPicture && keepPictures) continue;
+    if (Kept(frame, keep)) continue;
     std::string line = frame.Id + ": ";
     if (frame.IsPicture) {
       line += PictureTypeName(frame.PictureType) + ", " + frame.Mime + ", ";
     }
-    lines.push_back(line + SizeText(frame.Size));
+    line += SizeText(frame.Size);
+    if (keep == TKeep::Frames && !frame.NotCarried.empty()) line += " (" + frame.NotCarried + ")";
+    lines.push_back(line);
   }
   for (const TCutValue& value : contents.CutValues) {
     lines.push_back(value.Id + ": cut to " + SizeText(id3v2::kValueLimit) + " of its " +

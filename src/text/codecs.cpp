@@ -1,6 +1,8 @@
 #include "text/codecs.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace sorrelwright {
 
@@ -116,6 +118,23 @@ std::string EncodeLatin1(std::string_view utf8) {
   for (std::size_t pos = 0; pos < utf8.size();) {
     const char32_t cp = NextUtf8(utf8, pos);
     out.push_back(static_cast<char>(cp <= 0xFF ? cp : '?'));
+  }
+  return out;
+}
+
+std::optional<std::string> EncodeWindows1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t cp = NextUtf8(utf8, pos);
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    const auto* const high =
+        std::find(std::begin(kWindows1252High), std::end(kWindows1252High), cp);
+    if (high == std::end(kWindows1252High)) return std::nullopt;
+    out.push_back(static_cast<char>(0x80 + (high - std::begin(kWindows1252High))));
   }
   return out;
 }

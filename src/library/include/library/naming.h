@@ -1,6 +1,7 @@
 // The naming pattern and the rules for file and folder names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ struct TNamingFields {
 // ".mp3", and " (n)" before the extension while another file holds the name.
 std::string BuildTargetName(std::string_view pattern, const TNamingFields& fields,
                             const std::string& currentPath);
+// The same, a name also taken when `planned` says so: the name another file of a plan of many
+// is to get before this one.
+std::string BuildTargetName(std::string_view pattern, const TNamingFields& fields,
+                            const std::string& currentPath,
+                            const std::function<bool(const std::string&)>& planned);
 // The pattern filled in, before cleaning: %0 title, %1 artist, %2 album, %3 track, in that order.
 std::string FillNamingPattern(std::string_view pattern, const TNamingFields& fields);
 // The text made fit for a file or folder name.

@@ -29,6 +29,10 @@ struct TSaveRequest {
   std::string NamingPattern;  // see naming.h
   bool Rename = true;         // give the file the name the pattern builds
   bool KeepPictures = false;  // carry the old tag's pictures into the new one
+  // Carry every frame of the old tag the save does not write (pictures included) into the new
+  // one, as far as version 2.3 has a form for it; the fields are always the request's, an empty
+  // one left out.
+  bool KeepFrames = false;
   // Where the save records how to undo it before the new file takes the old one's place; none
   // when null.
   const TJournal* Journal = nullptr;

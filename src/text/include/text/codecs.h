@@ -2,6 +2,7 @@
 // Malformed input never fails: it becomes U+FFFD, and an odd trailing UTF-16 byte is dropped.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ std::string DecodeWindows1252(std::string_view bytes);
 bool FitsLatin1(std::string_view utf8);
 // UTF-8 to Latin-1 bytes; only meaningful when FitsLatin1 holds.
 std::string EncodeLatin1(std::string_view utf8);
+// UTF-8 back to the Windows-1252 bytes DecodeWindows1252 reads it from; none when a character
+// has no such byte.
+std::optional<std::string> EncodeWindows1252(std::string_view utf8);
 
 // UTF-16 to UTF-8. A leading byte-order mark decides the byte order and is dropped; without one
 // the bytes are read in the given order.
