@@ -39,14 +39,15 @@ class SaveTest : public QObject {
     const std::string second = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "Two"});
     H->ShowFiles({first, second});
     TfrmMain& w = *H->Window;
-    w.panTags->edArtist_v2->setText(" Kestrel ");
-    w.panTags->edTitle_v2->setText("Low Tide");
-    w.panTags->edAlbum_v2->setText("Shoreline");
-    w.panTags->edTrack_v2->setText("300");
-    w.panTags->edYear_v2->setText("1999 ");
-    w.panTags->cbGenre_v2->setEditText("Pop");
-    QCOMPARE(w.panSave->lbNewFileName->text(), QStringLiteral("Kestrel  - 300 - Low Tide.mp3"));
-    w.btnSaveClick();
+    Child<QLineEdit>(w.panTags, "edArtist_v2")->setText(" Kestrel ");
+    Child<QLineEdit>(w.panTags, "edTitle_v2")->setText("Low Tide");
+    Child<QLineEdit>(w.panTags, "edAlbum_v2")->setText("Shoreline");
+    Child<QLineEdit>(w.panTags, "edTrack_v2")->setText("300");
+    Child<QLineEdit>(w.panTags, "edYear_v2")->setText("1999 ");
+    Child<QComboBox>(w.panTags, "cbGenre_v2")->setEditText("Pop");
+    QCOMPARE(Child<QLabel>(w.panSave, "lbNewFileName")->text(),
+             QStringLiteral("Kestrel  - 300 - Low Tide.mp3"));
+    H->ClickSave();
 
     const std::string renamed = H->Files / "Kestrel  - 300 - Low Tide.mp3";
     QVERIFY(!platform::FileExists(first));
@@ -69,8 +70,8 @@ class SaveTest : public QObject {
     const std::string other = H->Add("z.mp3", TTagFields{.Artist = "Z", .Title = "Z"});
     H->ShowFiles({path, other});
     TfrmMain& w = *H->Window;
-    w.panSave->cbRenameFile->setChecked(false);
-    w.btnSaveClick();
+    Child<QCheckBox>(w.panSave, "cbRenameFile")->setChecked(false);
+    H->ClickSave();
     QVERIFY(platform::FileExists(path));
     QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
     QCOMPARE(w.ListModel().Count(), 1);
@@ -83,7 +84,7 @@ class SaveTest : public QObject {
     H->ShowFiles({path, other});
     test::TFaultScope faults;
     faults.FailCallsOnPaths(platform::TOperation::Rename, path, EACCES);  // the file's rename
-    H->Window->btnSaveClick();
+    H->ClickSave();
     const QString reason =
         QString::fromStdString(std::make_error_code(std::errc::permission_denied).message());
     const QStringList errors = H->Prompts.Texts(TKind::Error);
@@ -103,7 +104,7 @@ class SaveTest : public QObject {
     H->ShowFiles({path});
     test::TFaultScope faults;
     faults.FailFromNthCall(platform::TOperation::Write, 1, ENOSPC);
-    H->Window->btnSaveClick();
+    H->ClickSave();
     const QStringList errors = H->Prompts.Texts(TKind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith("Could not save IDv2 stuff to file\r\n"));
@@ -115,7 +116,7 @@ class SaveTest : public QObject {
 
   void savingTheLastEntryReturnsToTheStart() {
     H->ShowFiles({H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"})});
-    H->Window->btnSaveClick();
+    H->ClickSave();
     QCOMPARE(H->Window->ListModel().Count(), 0);
     QCOMPARE(H->Window->height(), 150);
     QVERIFY(H->Window->btnStart->isEnabled());
@@ -126,8 +127,8 @@ class SaveTest : public QObject {
     const std::string path = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
     H->ShowFiles({path});
     const std::string before = ReadFileBytes(path);
-    H->Window->menuitemSortClick();
-    H->Window->btnSaveClick();
+    H->Choose(H->Window->menuitemSort);
+    H->ClickSave();
     QCOMPARE(ReadFileBytes(path), before);
     QCOMPARE(H->Window->ListModel().Count(), 1);
   }
@@ -139,10 +140,9 @@ class SaveTest : public QObject {
     H->ShowFiles({shown, gone});
     QVERIFY(std::remove(gone.c_str()) == 0);
     TfrmMain& w = *H->Window;
-    w.SelectIndex(1);
-    w.lbFilesClick();
-    w.panSave->cbRenameFile->setChecked(false);
-    w.btnSaveClick();
+    H->ClickShownRow(1);
+    Child<QCheckBox>(w.panSave, "cbRenameFile")->setChecked(false);
+    H->ClickSave();
     QCOMPARE(Reread(shown).V2Tag.Comment, std::string("Sorrelwright"));
     QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(shown)});
   }
@@ -150,8 +150,8 @@ class SaveTest : public QObject {
   void saveButtonRunsTheSave() {
     const std::string path = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
     H->ShowFiles({path});
-    H->Window->panSave->cbRenameFile->setChecked(false);
-    H->Window->panSave->btnSave->click();
+    Child<QCheckBox>(H->Window->panSave, "cbRenameFile")->setChecked(false);
+    Child<QPushButton>(H->Window->panSave, "btnSave")->click();
     QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
   }
 

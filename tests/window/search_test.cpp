@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <cerrno>
 
@@ -58,7 +59,7 @@ class SearchTest : public QObject {
     TWindowHarness& h = *FHarness;
     QVERIFY(!SaveListFile(kListFileName, {"/x.mp3"}));
     h.Prompts.Answers = {false, false};  // no quick load; no scan of all drives; chooser cancelled
-    h.Window->btnStartClick();
+    ClickStart();
     QCOMPARE(h.Prompts.Texts(TKind::Question), (QStringList{kQuickLoad, kAllDrives}));
     QVERIFY(h.Window->Finder() == nullptr);
     ExpectStartState(120);
@@ -79,7 +80,7 @@ class SearchTest : public QObject {
     h.Prompts.Answers = {true};
     test::TFaultScope faults;
     faults.FailNthCall(platform::TOperation::Open, 1, EACCES);
-    h.Window->btnStartClick();
+    ClickStart();
     QCOMPARE(h.Prompts.Texts(TKind::Error),
              QStringList{QString::fromStdString(
                  std::make_error_code(std::errc::permission_denied).message())});
@@ -89,7 +90,7 @@ class SearchTest : public QObject {
   void folderChooserCancelledChangesNothing() {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {false};
-    h.Window->btnStartClick();
+    ClickStart();
     QCOMPARE(h.Prompts.Texts(TKind::Question), QStringList{kAllDrives});
     QCOMPARE(h.Prompts.Asked.size(), std::size_t{2});
     const TScriptedPrompts::TRecord& chooser = h.Prompts.Asked[1];
@@ -105,7 +106,7 @@ class SearchTest : public QObject {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {QString::fromStdString(h.Files / "gone")};
-    h.Window->btnStartClick();
+    ClickStart();
     QVERIFY(h.Window->Finder() == nullptr);
     QVERIFY(Find<QPushButton>("btnStart")->isEnabled());
   }
@@ -120,13 +121,12 @@ class SearchTest : public QObject {
                 [&titles] { titles << QGuiApplication::applicationDisplayName(); });
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {Chosen(h.Files)};
-    h.Window->btnStartClick();
+    ClickStart();
 
     QVERIFY(h.Window->Finder() != nullptr);
     QVERIFY(!Find<QPushButton>("btnStart")->isEnabled());
     QVERIFY(Find<QTimer>("mainTimer")->isActive());
-    h.Window->Finder()->Wait();
-    h.Window->mainTimerTimer();
+    WaitForTheSearch();
 
     disconnect(watch);
     QCOMPARE(titles, (QStringList{"Sorrelwright Busy", "Sorrelwright"}));
@@ -151,9 +151,8 @@ class SearchTest : public QObject {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {Chosen(h.Files)};
-    h.Window->btnStartClick();
-    h.Window->Finder()->Wait();
-    h.Window->mainTimerTimer();
+    ClickStart();
+    WaitForTheSearch();
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sorrelwright"));
     QVERIFY(!Find<QTimer>("mainTimer")->isActive());
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QStringLiteral("Found... 0 file(s)"));
@@ -163,7 +162,9 @@ class SearchTest : public QObject {
     QVERIFY(!platform::FileExists(h.Work / "LIST.LIST"));
 
     // A later tick finds the finder done and changes nothing more.
-    h.Window->mainTimerTimer();
+    QSignalSpy ticks(Find<QTimer>("mainTimer"), &QTimer::timeout);
+    Find<QTimer>("mainTimer")->start();
+    QVERIFY(ticks.wait());
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QStringLiteral("Found... 0 file(s)"));
     QVERIFY(!Find<QTimer>("mainTimer")->isActive());
   }
@@ -173,40 +174,41 @@ class SearchTest : public QObject {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {Chosen(h.Files)};
-    h.Window->btnStartClick();
-    h.Window->Finder()->Wait();
-    h.Window->mainTimerTimer();
+    ClickStart();
+    WaitForTheSearch();
     const std::size_t asked = h.Prompts.Asked.size();
 
-    h.Window->btnStartClick();
+    ClickStart();
     QCOMPARE(h.Prompts.Asked.size(), asked);
     QVERIFY(h.Window->Finder() != nullptr);
     QVERIFY(!h.Window->Finder()->Roots().empty());
     QCOMPARE(h.Window->Finder()->Roots().front(), std::string("/"));
     QVERIFY(Find<QPushButton>("btnStart")->isEnabled());
     QVERIFY(Find<QTimer>("mainTimer")->isActive());
-    h.Window->FormClose();  // stops the search
+    h.Window->close();  // stops the search
     QVERIFY(h.Window->Finder() == nullptr);
   }
 
   void startDuringASearchDoesNothing() {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {true};  // every drive
-    h.Window->btnStartClick();
+    ClickStart();
     TFileFinder* finder = h.Window->Finder();
     QVERIFY(finder != nullptr);
     QCOMPARE(finder->Roots().front(), std::string("/"));
     if (!finder->Done) {
-      h.Window->btnStartClick();
+      ClickStart();
       QCOMPARE(h.Window->Finder(), finder);
       QCOMPARE(h.Prompts.Asked.size(), std::size_t{1});
     }
-    h.Window->FormClose();
+    h.Window->close();
   }
 
   void timerWithoutFinderDoesNothing() {
     TWindowHarness& h = *FHarness;
-    h.Window->mainTimerTimer();
+    QSignalSpy ticks(Find<QTimer>("mainTimer"), &QTimer::timeout);
+    QVERIFY(ticks.wait());
+    QVERIFY(h.Window->Finder() == nullptr);
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sorrelwright"));
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QString(46, ' '));
   }
@@ -214,19 +216,25 @@ class SearchTest : public QObject {
   void startStateAfterTheList() {
     TWindowHarness& h = *FHarness;
     h.ShowFiles({h.Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"})});
-    h.Window->ShowStartState();
+    QTest::mouseClick(Child<QPushButton>(h.Window->panSave, "btnSkip"), Qt::LeftButton);
     ExpectStartState(150);
     QVERIFY(!Find<QLabel>("lbCurrentFile")->isHidden());
     QCOMPARE(Find<QLabel>("lbCurrentFile")->text(), QString());
     QCOMPARE(Find<QLabel>("lbCurrentFile")->y(), 0);
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QString());
     QCOMPARE(Find<QLabel>("lbProgress_LastPath")->text(), QString());
-    // The list keeps its lines and LIST.LIST stays.
-    QCOMPARE(h.Window->ListModel().Count(), 1);
+    QCOMPARE(h.Window->ListModel().Count(), 0);
     QVERIFY(platform::FileExists(h.Work / "LIST.LIST"));
   }
 
  private:
+  void ClickStart() { QTest::mouseClick(Find<QPushButton>("btnStart"), Qt::LeftButton); }
+  // The search ends; the window's timer sees it on its next tick and stops.
+  void WaitForTheSearch() {
+    FHarness->Window->Finder()->Wait();
+    QTRY_VERIFY(!Find<QTimer>("mainTimer")->isActive());
+  }
+
   void ExpectListState() {
     TfrmMain& window = *FHarness->Window;
     QCOMPARE(window.minimumHeight(), 550);
