@@ -120,6 +120,7 @@ void TfrmMain::BuildPanel() {
   panSave = new TSaveBar(panInfo, FCurrentTrack.CodePage, FCurrentTrack.V2CodePage);
   panSave->setGeometry(0, TTagPanel::kHeight, kWidth, kPanelHeight - TTagPanel::kHeight);
   connect(panTags, &TTagPanel::fieldsChanged, this, [this] {
+    if (FCurrentFile.empty()) return;
     UpdateNewFileName();
     panSave->EnableCommands(panTags->HasArtistAndTitle(), true);
   });
@@ -193,10 +194,9 @@ void TfrmMain::ShowListState(bool fromSearch) {
   lbCurrentFile->show();
   lbFiles->show();
   panInfo->show();
-  if (ListModel().Count() == 0) return;
-  if (fromSearch) (void)SaveListFile(kListFileName, ListModel().Lines());
+  if (fromSearch && ListModel().Count() > 0) (void)SaveListFile(kListFileName, ListModel().Lines());
   lbFiles->SelectIndex(0);
-  lbFilesClick();
+  ShowSelected();
   lbFiles->setFocus();
 }
 

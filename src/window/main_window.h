@@ -6,6 +6,7 @@
 // list commands and saves, and opens the naming dialog and the mover.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -103,8 +104,14 @@ class TfrmMain : public QWidget {
 
   // The shown entry and the commands on it (main_window_edit.cpp).
   void lbFilesClick();
+  void ShowSelected();
+  void ClearPanel(const QString& why);
+  int ShownRow() const;
+  bool ActsTooSoon() const;
+  void SayWhy(const QString& why);
   void btnSaveClick();
   void btnSkipClick();
+  void DropShownEntry();
   void cbCodePageChange();
   void FillPanel();
   void UpdateNewFileName();
@@ -119,11 +126,17 @@ class TfrmMain : public QWidget {
   void RunFilter(TListFilter filter);
   // Opens the mover (the item is "Move Files").
   void Save1Click();
+  void ListChanged();
 
   TPrompts& FPrompts;
   std::string FCurrentFile;
   TMP3File FCurrentTrack;
   std::string FNamingFormat;
+  // The list line of the entry the panel shows, as the list held it; empty for none.
+  std::string FShownLine;
+  // When the panel last changed what it shows: a Save or Skip within the double-click interval
+  // after it would act on what the user has not seen, and does nothing.
+  QElapsedTimer FShownSince;
   std::unique_ptr<TFileFinder> FFinder;
 
  public:

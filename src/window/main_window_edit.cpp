@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleHints>
+#include <algorithm>
 #include <optional>
 
 #include "library/list_line.h"
@@ -23,19 +25,68 @@
 
 namespace sorrelwright {
 
+// A person selected an entry.
 void TfrmMain::lbFilesClick() {
+  ShowSelected();
+}
+
+// The panel shows the selected entry: its file, or, when its file has gone, no file (Skip can
+// still drop the entry); with nothing selected it is cleared and Save and Skip are off.
+void TfrmMain::ShowSelected() {
+  FShownSince.start();
   const int selected = SelectedIndex();
   if (selected < 0) {
-    panInfo->hide();
+    FShownLine.clear();
+    ClearPanel(QStringLiteral("No entry selected: click one in the list"));
     return;
   }
-  panInfo->show();
-  const TListItem item = DecodeListLine(ListModel().Line(selected));
-  if (!platform::FileExists(item.FileName)) return;
+  FShownLine = ListModel().Line(selected);
+  const TListItem item = DecodeListLine(FShownLine);
+  const QString position = PositionText(selected + 1, ListModel().Count());
+  if (!platform::FileExists(item.FileName)) {
+    ClearPanel(position + QStringLiteral(": the file has gone: ") + PathToQString(item.FileName));
+    panSave->EnableCommands(false, true);
+    return;
+  }
   FCurrentFile = item.FileName;
-  lbCurrentFile->setText(PositionText(selected + 1, ListModel().Count()));
+  lbCurrentFile->setText(position);
   FCurrentTrack.Load(FCurrentFile);
+  panTags->setEnabled(true);
   FillPanel();
+  panSave->EnableCommands(panTags->HasArtistAndTitle(), true);
+}
+
+void TfrmMain::ClearPanel(const QString& why) {
+  FCurrentFile.clear();
+  TMP3File empty;
+  empty.CodePage = FCurrentTrack.CodePage;
+  empty.V2CodePage = FCurrentTrack.V2CodePage;
+  FCurrentTrack = std::move(empty);
+  panTags->ShowTrack(FCurrentTrack);
+  panTags->setEnabled(false);
+  panSave->ShowNewFileName(QString());
+  panSave->ShowCodePageHint(QString());
+  panSave->ShowSaveDrops({});
+  panSave->EnableCommands(false, false);
+  lbCurrentFile->setText(why);
+}
+
+// The row of the shown entry in the list as it stands; -1 when it is no longer listed.
+int TfrmMain::ShownRow() const {
+  if (FShownLine.empty()) return -1;
+  const std::vector<std::string>& lines = ListModel().Lines();
+  const auto found = std::find(lines.begin(), lines.end(), FShownLine);
+  return found == lines.end() ? -1 : static_cast<int>(found - lines.begin());
+}
+
+bool TfrmMain::ActsTooSoon() const {
+  return FShownSince.isValid() &&
+         FShownSince.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+// A command that cannot act says so on the position line, where the user looks.
+void TfrmMain::SayWhy(const QString& why) {
+  lbCurrentFile->setText(why);
 }
 
 void TfrmMain::FillPanel() {
@@ -45,11 +96,15 @@ void TfrmMain::FillPanel() {
   panSave->ShowSaveDrops(FCurrentFile);
 }
 
+// Saves the file the panel shows, once, and moves on to the next entry.
 void TfrmMain::btnSaveClick() {
+  if (ActsTooSoon()) return;
+  if (FCurrentFile.empty()) return;
+  if (!platform::FileExists(FCurrentFile)) {
+    SayWhy(QStringLiteral("Not saved: the file has gone: ") + PathToQString(FCurrentFile));
+    return;
+  }
   std::optional<TWaitCursor> wait(std::in_place);
-  QCoreApplication::processEvents();
-  if (SelectedIndex() < 0 || !platform::FileExists(FCurrentFile)) return;
-
   TSaveRequest request;
   request.Path = FCurrentFile;
   request.NamingPattern = FNamingFormat;
@@ -67,20 +122,31 @@ void TfrmMain::btnSaveClick() {
     FPrompts.ShowError(this, ToQString(SaveErrorMessage(result)));
     return;
   }
-  btnSkipClick();
+  DropShownEntry();
 }
 
+// Takes the shown entry off the list, once, and shows the entry that takes its place.
 void TfrmMain::btnSkipClick() {
-  const int k = SelectedIndex();
-  if (k < 0) return;
-  FCurrentFile.clear();
-  lbFiles->RemoveLine(k);
-  if (ListModel().Count() == 0) {
-    ShowStartState();
-  } else {
-    lbFiles->SelectIndex(std::min(k, ListModel().Count() - 1));
+  if (ActsTooSoon()) return;
+  if (ShownRow() < 0) {
+    SayWhy(QStringLiteral("Nothing to skip: click an entry in the list"));
+    return;
   }
-  lbFilesClick();
+  DropShownEntry();
+}
+
+void TfrmMain::DropShownEntry() {
+  const int row = ShownRow();
+  if (row < 0) return;
+  FShownLine.clear();
+  lbFiles->RemoveLine(row);
+  if (ListModel().Count() == 0) {
+    ClearPanel(QString());
+    ShowStartState();
+    return;
+  }
+  lbFiles->SelectIndex(std::min(row, ListModel().Count() - 1));
+  ShowSelected();
 }
 
 // Either code page choice: the list and the panel are read again in the code pages chosen.
@@ -98,7 +164,7 @@ void TfrmMain::cbCodePageChange() {
   RereadListLines(lines, FCurrentTrack.CodePage, FCurrentTrack.V2CodePage);
   lbFiles->SetLines(std::move(lines));
   lbFiles->SelectIndex(selected);
-  if (selected >= 0) lbFilesClick();
+  ShowSelected();
 }
 
 std::string TfrmMain::BuildTargetName(std::string_view pattern,

@@ -28,6 +28,19 @@ void TfrmMain::menuitemSortClick() {
   TWaitCursor wait;
   QCoreApplication::processEvents();
   lbFiles->SortLines();
+  ListChanged();
+}
+
+// After the list changed under it, the panel keeps the entry it shows, selected again at its new
+// place; an entry no longer listed leaves the panel cleared.
+void TfrmMain::ListChanged() {
+  const int row = ShownRow();
+  lbFiles->SelectIndex(row);
+  if (row >= 0 && !FCurrentFile.empty()) {
+    lbCurrentFile->setText(PositionText(row + 1, ListModel().Count()));
+    return;
+  }
+  ShowSelected();
 }
 
 void TfrmMain::RemoveFilesallreadyfixed1Click() {
@@ -73,7 +86,7 @@ void TfrmMain::RunFilter(TListFilter filter) {
   }
   if (ListModel().Count() > 0) {
     lbFiles->SelectIndex(0);
-    lbFilesClick();
+    ShowSelected();
     panInfo->show();
   } else {
     ShowStartState();
@@ -91,9 +104,14 @@ void TfrmMain::Save1Click() {
   dialog.edMinFilesInFolder->setValue(stored.MinFilesInFolder);
   if (!stored.Root.isEmpty() && platform::FolderExists(PathFromQString(stored.Root)))
     dialog.edRootPath->setText(stored.Root);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (dialog.exec() != QDialog::Accepted) {
+    ListChanged();
+    return;
+  }
   StoreMoverSettings(
       {dialog.MoveLayout(), dialog.edMinFilesInFolder->value(), dialog.edRootPath->text()});
+  FShownLine.clear();
+  ClearPanel(QString());
   ShowStartState();
   (void)RemoveListFile(kListFileName);
 }

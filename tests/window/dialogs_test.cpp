@@ -121,7 +121,9 @@ class DialogsTest : public QObject {
     const std::vector<std::string> sorted = {LineOf(a), LineOf(b)};
     QCOMPARE(handed, sorted);
     QCOMPARE(H->Lines(), sorted);
-    QCOMPARE(H->Window->SelectedIndex(), -1);
+    // The panel still shows b, selected at its sorted place.
+    QCOMPARE(H->Window->SelectedIndex(), 1);
+    QCOMPARE(H->Window->CurrentFile(), b);
     QVERIFY(!H->Window->lbFiles->isHidden());
     QVERIFY(platform::FileExists(H->Work / "LIST.LIST"));
   }

@@ -124,7 +124,9 @@ class ListCommandsTest : public QObject {
     H->Choose(w.menuitemSort);
     const std::vector<std::string> expected = {spaced, alpha2, alpha10, alpha100, upper, beta};
     QCOMPARE(H->Lines(), expected);
-    QCOMPARE(w.SelectedIndex(), -1);
+    // The shown entry stays shown, selected at its new place.
+    QCOMPARE(w.SelectedIndex(), 5);
+    QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("6 of 6"));
     QCOMPARE(w.CurrentFile(), shown);
     QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), artist);
     QVERIFY(!w.panInfo->isHidden());
@@ -172,13 +174,22 @@ class ListCommandsTest : public QObject {
     QVERIFY(platform::FileExists(only));
   }
 
+  // With no entry selected the panel is cleared and Skip is off; the Delete key does nothing.
   void skipWithNothingSelectedDoesNothing() {
-    const std::vector<std::string> paths = ThreeFiles();
+    ThreeFiles();
     TfrmMain& w = *H->Window;
-    H->Choose(w.menuitemSort);  // leaves nothing selected
+    H->ShowWindow();
+    H->ClickRow(0, Qt::ControlModifier);  // takes the selection away
+    QCOMPARE(w.SelectedIndex(), -1);
+    QVERIFY(w.CurrentFile().empty());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSkip")->isEnabled());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
+    QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("No entry selected: click one in the list"));
     H->ClickSkip();
+    QTest::keyClick(w.lbFiles, Qt::Key_Delete);
     QCOMPARE(w.ListModel().Count(), 3);
-    QCOMPARE(w.CurrentFile(), paths[0]);
+    QCOMPARE(w.lbCurrentFile->text(),
+             QStringLiteral("Nothing to skip: click an entry in the list"));
   }
 
   void skipOfAMissingEntryClearsTheShownFile() {

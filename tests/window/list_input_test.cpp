@@ -159,8 +159,9 @@ class ListInputTest : public QObject {
     QCOMPARE(H->Lines()[1], LineOf(FPaths[2]));
   }
 
-  // Sort leaves nothing selected and the panel as it was; focus coming into the list by Tab or
-  // Shift+Tab selects nothing, so the panel and the file it names stay, and Save saves nothing.
+  // Sort keeps the shown entry selected at its new place; focus coming into the list by Tab or
+  // Shift+Tab changes nothing, so the panel and the file it names stay, and Save saves that file
+  // and no other.
   void sortThenTabIntoTheListKeepsThePanel_data() {
     QTest::addColumn<bool>("backwards");
     QTest::newRow("Tab") << false;
@@ -171,7 +172,8 @@ class ListInputTest : public QObject {
     TfrmMain& w = *H->Window;
     H->ClickRow(2);
     H->ChooseFromListMenu(2, w.menuitemSort);
-    QCOMPARE(w.SelectedIndex(), -1);
+    const int shownRow = w.SelectedIndex();
+    QCOMPARE(DecodeListLine(H->Lines()[std::size_t(shownRow)]).FileName, FPaths[2]);
     // From a box of the panel, Tab (or Shift+Tab) goes round the window until the list.
     QTest::mouseClick(Child<QLineEdit>(w.panTags, "edYear_v2"), Qt::LeftButton);
     const Qt::KeyboardModifiers direction = backwards ? Qt::ShiftModifier : Qt::NoModifier;
@@ -180,12 +182,15 @@ class ListInputTest : public QObject {
     }
     QCOMPARE(QApplication::focusWidget(), w.lbFiles);
     QVERIFY(w.panInfo->isVisible());
-    QCOMPARE(w.SelectedIndex(), -1);
+    QCOMPARE(w.SelectedIndex(), shownRow);
     QCOMPARE(w.CurrentFile(), FPaths[2]);
     QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString::fromStdString(Artist(2)));
-    QTest::keyClick(w.lbFiles, Qt::Key_S, Qt::AltModifier);
-    for (const std::string& path : FPaths) QVERIFY(!IsSaved(path));
-    QCOMPARE(H->Lines().size(), std::size_t(kFiles));
+    H->ClickSave();
+    QVERIFY(!platform::FileExists(FPaths[2]));  // saved and renamed
+    for (std::size_t i = 0; i < FPaths.size(); ++i) {
+      if (i != 2) QVERIFY(!IsSaved(FPaths[i]));
+    }
+    QCOMPARE(H->Lines().size(), std::size_t(kFiles - 1));
   }
 
   // Closing the mover without a run changes nothing else: the list stays sorted and shown, the
@@ -205,7 +210,7 @@ class ListInputTest : public QObject {
     QVERIFY(w.lbFiles->isVisible());
     QCOMPARE(w.CurrentFile(), FPaths[3]);
     QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString::fromStdString(Artist(3)));
-    QCOMPARE(w.SelectedIndex(), -1);
+    QCOMPARE(DecodeListLine(H->Lines()[std::size_t(w.SelectedIndex())]).FileName, FPaths[3]);
     QVERIFY(platform::FileExists(H->Work / "LIST.LIST"));
   }
 

@@ -168,25 +168,37 @@ class PanelTest : public QObject {
     QVERIFY(Child<QGroupBox>(w.panTags, "gpID2")->isEnabled());
   }
 
-  void entryWhoseFileIsGoneKeepsThePanel() {
+  // An entry whose file has gone shows no file: the panel is cleared, the position line says
+  // why, Save is off and Skip can still drop the entry.
+  void entryWhoseFileIsGoneClearsThePanel() {
     const std::string kept = H->Add("a.mp3", kFullV2);
     const std::string gone = H->Add("b.mp3", TTagFields{.Artist = "Gone", .Title = "Away"});
     H->ShowFiles({kept, gone});
     QVERIFY(std::remove(gone.c_str()) == 0);
     TfrmMain& w = *H->Window;
     H->ClickShownRow(1);
+    QVERIFY(w.CurrentFile().empty());
+    QCOMPARE(w.lbCurrentFile->text(),
+             QStringLiteral("2 of 2: the file has gone: ") + QString::fromStdString(gone));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
+    QVERIFY(Child<QPushButton>(w.panSave, "btnSkip")->isEnabled());
+    H->ClickSkip();
+    QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(kept)});
     QCOMPARE(w.CurrentFile(), kept);
-    QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("1 of 2"));
-    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QStringLiteral("Kestrel"));
-    QVERIFY(!w.panInfo->isHidden());
   }
 
-  void nothingSelectedHidesThePanel() {
+  void nothingSelectedClearsThePanel() {
     H->ShowFiles({H->Add("a.mp3", kFullV2)});
     H->ShowWindow();
     H->ClickRow(0, Qt::ControlModifier);  // takes the selection away
-    QCOMPARE(H->Window->SelectedIndex(), -1);
-    QVERIFY(H->Window->panInfo->isHidden());
+    TfrmMain& w = *H->Window;
+    QCOMPARE(w.SelectedIndex(), -1);
+    QVERIFY(w.CurrentFile().empty());
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString());
+    QVERIFY(!w.panTags->isEnabled());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSkip")->isEnabled());
   }
 
   void copyButtons_data() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyleHints>
 #include <cerrno>
 
 #include "fault_scope.h"
@@ -123,28 +124,62 @@ class SaveTest : public QObject {
     QVERIFY(!H->Window->btnStart->isHidden());
   }
 
-  void nothingSelectedSavesNothing() {
-    const std::string path = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
-    H->ShowFiles({path});
-    const std::string before = ReadFileBytes(path);
+  // After a Sort the panel still shows its file, selected at its new place: Save saves it.
+  void saveAfterSortSavesTheShownFile() {
+    const std::string b = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "T"});
+    const std::string a = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
+    H->ShowFiles({b, a});
     H->Choose(H->Window->menuitemSort);
+    QCOMPARE(H->Window->SelectedIndex(), 1);
+    Child<QCheckBox>(H->Window->panSave, "cbRenameFile")->setChecked(false);
     H->ClickSave();
-    QCOMPARE(ReadFileBytes(path), before);
-    QCOMPARE(H->Window->ListModel().Count(), 1);
+    QCOMPARE(Reread(b).V2Tag.Comment, std::string("Sorrelwright"));
+    QVERIFY(Reread(a).V2Tag.Comment.empty());
+    QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(a)});
   }
 
-  // With a missing entry selected, Save acts on the file still shown and drops the selected entry.
-  void saveActsOnTheShownFile() {
-    const std::string shown = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
+  // With a missing entry selected the panel shows no file: Save is off and saves nothing,
+  // neither that entry nor the file shown before it.
+  void saveActsOnlyOnTheShownFile() {
+    const std::string before = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
     const std::string gone = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "T"});
-    H->ShowFiles({shown, gone});
+    H->ShowFiles({before, gone});
     QVERIFY(std::remove(gone.c_str()) == 0);
+    const std::string bytes = ReadFileBytes(before);
     TfrmMain& w = *H->Window;
     H->ClickShownRow(1);
-    Child<QCheckBox>(w.panSave, "cbRenameFile")->setChecked(false);
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
     H->ClickSave();
-    QCOMPARE(Reread(shown).V2Tag.Comment, std::string("Sorrelwright"));
-    QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(shown)});
+    QCOMPARE(ReadFileBytes(before), bytes);
+    QCOMPARE(H->Window->ListModel().Count(), 2);
+  }
+
+  // A double click on Save saves the shown file once: the second click comes within the
+  // double-click interval after the panel changed to the next file, and does nothing; so does a
+  // Save just after another entry was shown.
+  void aDoubleClickOnSaveSavesOneFile() {
+    const std::string first = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "One"});
+    const std::string second = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "Two"});
+    const std::string third = H->Add("c.mp3", TTagFields{.Artist = "C", .Title = "Three"});
+    H->ShowFiles({first, second, third});
+    TfrmMain& w = *H->Window;
+    Child<QCheckBox>(w.panSave, "cbRenameFile")->setChecked(false);
+    const std::string secondBytes = ReadFileBytes(second);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
+    auto* save = Child<QPushButton>(w.panSave, "btnSave");
+    QTest::mouseClick(save, Qt::LeftButton);  // the panel has only just shown the first file
+    QCOMPARE(w.ListModel().Count(), 3);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(Reread(first).V2Tag.Comment, std::string("Sorrelwright"));
+    QCOMPARE(w.CurrentFile(), second);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
+    QTest::mouseDClick(save, Qt::LeftButton);
+    QTest::keyClick(save, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(w.lbFiles, Qt::Key_Delete);  // Skip by key, just as soon
+    QCOMPARE(ReadFileBytes(second), secondBytes);
+    QCOMPARE(w.ListModel().Count(), 2);
+    QCOMPARE(w.CurrentFile(), second);
   }
 
   void saveButtonRunsTheSave() {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -122,6 +123,8 @@ class TWindowHarness {
  public:
   TWindowHarness() : FOldFolder(QDir::currentPath()) {
     UseSettingsFolder(Settings);
+    // Save and Skip act at once after the panel changed; the tests of the guard set their own.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     QDir::setCurrent(QString::fromStdString(Work.Path()));
     Window = std::make_unique<TfrmMain>(Prompts);
   }
