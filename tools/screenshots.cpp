@@ -29,6 +29,8 @@ class TFolderPrompts : public TPrompts {
  public:
   explicit TFolderPrompts(QString folder) : FFolder(std::move(folder)) {}
   bool Ask(QWidget*, const QString&) override { return false; }
+  bool AskDefaultNo(QWidget*, const QString&) override { return false; }
+  TUnsavedAnswer AskUnsaved(QWidget*, const QString&) override { return TUnsavedAnswer::Cancel; }
   void ShowError(QWidget*, const QString& text) override {
     std::fprintf(stderr, "error box: %s\n", qPrintable(text));
   }

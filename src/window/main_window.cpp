@@ -179,6 +179,10 @@ void TfrmMain::FormClose() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (!LeaveShownEntry()) {
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
 }

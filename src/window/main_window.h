@@ -109,7 +109,9 @@ class TfrmMain : public QWidget {
   int ShownRow() const;
   bool ActsTooSoon() const;
   void SayWhy(const QString& why);
+  bool LeaveShownEntry();
   void btnSaveClick();
+  bool SaveShown();
   void btnSkipClick();
   void DropShownEntry();
   void cbCodePageChange();

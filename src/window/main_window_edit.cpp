@@ -25,9 +25,42 @@
 
 namespace sorrelwright {
 
-// A person selected an entry.
+// A person selected an entry. Edits of the shown one are saved or dropped first, or the
+// selection goes back to it.
 void TfrmMain::lbFilesClick() {
+  const std::string chosen =
+      SelectedIndex() < 0 ? std::string() : ListModel().Line(SelectedIndex());
+  if (!LeaveShownEntry()) {
+    lbFiles->SelectIndex(ShownRow());
+    return;
+  }
+  const auto lines = ListModel().Lines();
+  const auto found = std::find(lines.begin(), lines.end(), chosen);
+  lbFiles->SelectIndex(
+      chosen.empty() || found == lines.end() ? -1 : static_cast<int>(found - lines.begin()));
   ShowSelected();
+}
+
+// Before the shown entry is left with ID3v2 boxes the user changed: Save (the entry then leaves
+// the list, as after Save), Discard, or Cancel, which keeps the entry shown (false).
+bool TfrmMain::LeaveShownEntry() {
+  if (FCurrentFile.empty() || !panTags->IsEdited()) return true;
+  const QString text = QStringLiteral("The ID3v2 fields of\n%1\nwere changed. Save the changes?")
+                           .arg(PathToQString(FCurrentFile));
+  switch (FPrompts.AskUnsaved(this, text)) {
+    case TUnsavedAnswer::Discard:
+      return true;
+    case TUnsavedAnswer::Cancel:
+      return false;
+    case TUnsavedAnswer::Save:
+      break;
+  }
+  if (!SaveShown()) return false;
+  const int row = ShownRow();
+  FShownLine.clear();
+  FCurrentFile.clear();
+  lbFiles->RemoveLine(row);
+  return true;
 }
 
 // The panel shows the selected entry: its file, or, when its file has gone, no file (Skip can
@@ -98,11 +131,16 @@ void TfrmMain::FillPanel() {
 
 // Saves the file the panel shows, once, and moves on to the next entry.
 void TfrmMain::btnSaveClick() {
-  if (ActsTooSoon()) return;
-  if (FCurrentFile.empty()) return;
+  if (ActsTooSoon() || FCurrentFile.empty()) return;
+  if (SaveShown()) DropShownEntry();
+}
+
+// Saves the panel's ID3v2 fields to the shown file; false, with the reason shown, when the file
+// was not written.
+bool TfrmMain::SaveShown() {
   if (!platform::FileExists(FCurrentFile)) {
     SayWhy(QStringLiteral("Not saved: the file has gone: ") + PathToQString(FCurrentFile));
-    return;
+    return false;
   }
   std::optional<TWaitCursor> wait(std::in_place);
   TSaveRequest request;
@@ -120,9 +158,9 @@ void TfrmMain::btnSaveClick() {
   if (!result.RenameError.empty()) FPrompts.ShowError(this, ToQString(RenameErrorMessage(result)));
   if (!result.Saved) {
     FPrompts.ShowError(this, ToQString(SaveErrorMessage(result)));
-    return;
+    return false;
   }
-  DropShownEntry();
+  return true;
 }
 
 // Takes the shown entry off the list, once, and shows the entry that takes its place.
@@ -130,6 +168,14 @@ void TfrmMain::btnSkipClick() {
   if (ActsTooSoon()) return;
   if (ShownRow() < 0) {
     SayWhy(QStringLiteral("Nothing to skip: click an entry in the list"));
+    return;
+  }
+  const int row = ShownRow();
+  if (!LeaveShownEntry()) return;
+  if (ShownRow() < 0) {  // saved from the question, and off the list already
+    lbFiles->SelectIndex(std::min(row, ListModel().Count() - 1));
+    if (ListModel().Count() == 0) ShowStartState();
+    ShowSelected();
     return;
   }
   DropShownEntry();

@@ -25,6 +25,7 @@ constexpr int kFilterEventStep = 50;
 }  // namespace
 
 void TfrmMain::menuitemSortClick() {
+  if (!LeaveShownEntry()) return;
   TWaitCursor wait;
   QCoreApplication::processEvents();
   lbFiles->SortLines();
@@ -56,6 +57,7 @@ void TfrmMain::Keeponlyfilesthathasversion1ID3information1Click() {
 // entries are taken out in one step at the end, so a long list is not shifted once per entry;
 // the position line counts them out as it goes.
 void TfrmMain::RunFilter(TListFilter filter) {
+  if (!LeaveShownEntry()) return;
   TWaitCursor wait;
   lbFiles->setEnabled(false);
   panInfo->hide();
@@ -96,6 +98,7 @@ void TfrmMain::RunFilter(TListFilter filter) {
 
 // The mover opens with the settings of its last run; the confirmation is always left to tick.
 void TfrmMain::Save1Click() {
+  if (!LeaveShownEntry()) return;
   menuitemSortClick();
   TfrmFileMover dialog(FPrompts, this);
   dialog.FLines = ListModel().Lines();

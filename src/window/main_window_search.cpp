@@ -64,7 +64,7 @@ QString TfrmMain::ChooserStartFolder() const {
 bool TfrmMain::SearchFolder(const QString& folder) {
   if (FFinder && !FFinder->Done) return false;
   const std::string path = PathFromQString(folder);
-  if (path.empty() || !platform::FolderExists(path)) return false;
+  if (path.empty() || !platform::FolderExists(path) || !LeaveShownEntry()) return false;
   StoreSearchFolder(folder);
   FCurrentFile.clear();
   if (!lbFiles->isHidden()) ShowStartState();

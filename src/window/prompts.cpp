@@ -22,6 +22,28 @@ bool TDialogPrompts::Ask(QWidget* parent, const QString& text) {
   return box.exec() != QMessageBox::No;
 }
 
+bool TDialogPrompts::AskDefaultNo(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                  parent);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+TUnsavedAnswer TDialogPrompts::AskUnsaved(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, BoxTitle(), text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return TUnsavedAnswer::Save;
+    case QMessageBox::Discard:
+      return TUnsavedAnswer::Discard;
+    default:
+      return TUnsavedAnswer::Cancel;
+  }
+}
+
 void TDialogPrompts::ShowError(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, BoxTitle(), text, QMessageBox::Ok, parent);
   box.exec();
