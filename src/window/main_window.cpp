@@ -62,6 +62,12 @@ TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
   BuildPanel();
   BuildListMenu();
   BuildUndoControls();
+  // Last in the focus chain, where the Undo button of the start state is.
+  btnStop = Named(new QPushButton(QStringLiteral("Stop"), this), "btnStop");
+  btnStop->setGeometry(10, 80, 75, 25);
+  btnStop->setShortcut(QKeySequence(Qt::Key_Escape));
+  btnStop->hide();
+  connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
   qApp->installEventFilter(this);
   FormCreate();
 }

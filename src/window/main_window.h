@@ -91,6 +91,8 @@ class TfrmMain : public QWidget {
 
   // Searching (main_window_search.cpp).
   void btnStartClick();
+  void btnStopClick();
+  void ShowSearchResults(const TFileFinder& finder, bool finished);
   void mainTimerTimer();
   void SetAppTitle(const QString& title);
   QString ChooserStartFolder() const;
@@ -144,6 +146,8 @@ class TfrmMain : public QWidget {
  public:
   // Controls of the window; each carries its name as object name.
   QPushButton* btnStart = nullptr;
+  // Ends a running search (also Esc); shown while one runs.
+  QPushButton* btnStop = nullptr;
   QLabel* lbProgress_Files = nullptr;
   QLabel* lbProgress_LastPath = nullptr;
   QLabel* lbCurrentFile = nullptr;

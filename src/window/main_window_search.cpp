@@ -28,30 +28,39 @@ const QString kAppTitleBusy = QStringLiteral("Sorrelwright Busy");
 
 }  // namespace
 
+// Quick Load when a saved list exists and the user wants it; else the drive question, asked
+// on every Start, with No (pick a folder) as its default.
 void TfrmMain::btnStartClick() {
+  if (FFinder && !FFinder->Done) return;
   if (platform::FileExists(kListFileName)) {
     if (FPrompts.Ask(this, QStringLiteral("Load previous search results? (Quick Load)"))) {
       QuickLoad();
       return;
     }
   }
-  if (!FFinder) {
-    std::string startFolder;
-    if (!FPrompts.Ask(this, QStringLiteral("Scan all hard drives?"))) {
-      const QString chosen = FPrompts.ChooseFolder(this, QStringLiteral("Select a start point"),
-                                                   QStringLiteral("/"), ChooserStartFolder());
-      const std::string folder = PathFromQString(chosen);
-      if (folder.empty() || !platform::FolderExists(folder)) return;
-      StoreSearchFolder(chosen);
-      startFolder = folder + "/";
-    }
-    btnStart->setEnabled(false);
-    StartFinder(startFolder);
-  } else if (FFinder->Done) {
-    lbFiles->SetLines({});
-    FFinder.reset();
-    StartFinder({});
+  std::string startFolder;
+  if (!FPrompts.AskDefaultNo(this, QStringLiteral("Scan all hard drives?"))) {
+    const QString chosen = FPrompts.ChooseFolder(this, QStringLiteral("Select a start point"),
+                                                 QStringLiteral("/"), ChooserStartFolder());
+    const std::string folder = PathFromQString(chosen);
+    if (folder.empty() || !platform::FolderExists(folder)) return;
+    StoreSearchFolder(chosen);
+    startFolder = folder + "/";
   }
+  lbFiles->SetLines({});
+  FFinder.reset();
+  btnStart->setEnabled(false);
+  StartFinder(startFolder);
+}
+
+// Ends the search at its next folder and lists what it found; the saved list is left as it
+// was, since it keeps only finished searches.
+void TfrmMain::btnStopClick() {
+  if (!FFinder || FFinder->Done) return;
+  FFinder->Terminate();
+  FFinder->Wait();
+  std::unique_ptr<TFileFinder> stopped = std::move(FFinder);
+  ShowSearchResults(*stopped, false);
 }
 
 // The folder last searched while it exists, else the home folder.
@@ -99,6 +108,7 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 void TfrmMain::StartFinder(const std::string& startFolder) {
   FFinder = std::make_unique<TFileFinder>(true, "*.mp3", startFolder);
   Undo->btnUndo->hide();
+  btnStop->show();
   SetAppTitle(kAppTitleBusy);
   FFinder->SetCodePage(FCurrentTrack.CodePage);
   FFinder->SetV2CodePage(FCurrentTrack.V2CodePage);
@@ -126,11 +136,17 @@ void TfrmMain::mainTimerTimer() {
   lbProgress_Files->setText(QStringLiteral("Found... %1 file(s) (still looking)").arg(count));
   lbProgress_LastPath->setText(PathToQString(FFinder->LastFolderCopy()));
   if (!done) return;
+  ShowSearchResults(*FFinder, true);
+}
+
+void TfrmMain::ShowSearchResults(const TFileFinder& finder, bool finished) {
   SetAppTitle(kAppTitle);
   mainTimer->stop();
+  btnStop->hide();
+  const int count = finder.FoundCount();
   if (count > 0) {
-    lbFiles->SetLines(FFinder->Results());
-    ShowListState(true);
+    lbFiles->SetLines(finder.Results());
+    ShowListState(finished);
   } else {
     // Nothing found: the search is over, and the user may start another.
     lbProgress_Files->setText(QStringLiteral("Found... 0 file(s)"));

@@ -60,7 +60,8 @@ class SearchTest : public QObject {
     QVERIFY(!SaveListFile(kListFileName, {"/x.mp3"}));
     h.Prompts.Answers = {false, false};  // no quick load; no scan of all drives; chooser cancelled
     ClickStart();
-    QCOMPARE(h.Prompts.Texts(TKind::Question), (QStringList{kQuickLoad, kAllDrives}));
+    QCOMPARE(h.Prompts.Texts(TKind::Question), QStringList{kQuickLoad});
+    QCOMPARE(h.Prompts.Texts(TKind::QuestionDefaultNo), QStringList{kAllDrives});
     QVERIFY(h.Window->Finder() == nullptr);
     ExpectStartState(120);
   }
@@ -91,7 +92,7 @@ class SearchTest : public QObject {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {false};
     ClickStart();
-    QCOMPARE(h.Prompts.Texts(TKind::Question), QStringList{kAllDrives});
+    QCOMPARE(h.Prompts.Texts(TKind::QuestionDefaultNo), QStringList{kAllDrives});
     QCOMPARE(h.Prompts.Asked.size(), std::size_t{2});
     const TScriptedPrompts::TRecord& chooser = h.Prompts.Asked[1];
     QCOMPARE(chooser.Kind, TKind::Folder);
@@ -169,24 +170,29 @@ class SearchTest : public QObject {
     QVERIFY(!Find<QTimer>("mainTimer")->isActive());
   }
 
-  // A repeated search asks nothing, searches every drive and leaves Start enabled.
-  void repeatedSearchCoversEveryDrive() {
+  // Every Start asks about the drives again, with No as the default; Stop ends the
+  // search, lists what it found and leaves the saved list alone.
+  void everyStartAsksAndStopEndsTheSearch() {
     TWindowHarness& h = *FHarness;
+    h.ShowWindow();
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {Chosen(h.Files)};
     ClickStart();
     WaitForTheSearch();
-    const std::size_t asked = h.Prompts.Asked.size();
+    QVERIFY(!Find<QPushButton>("btnStop")->isVisible());
 
+    h.Prompts.Answers = {true};
     ClickStart();
-    QCOMPARE(h.Prompts.Asked.size(), asked);
+    QCOMPARE(h.Prompts.Texts(TKind::QuestionDefaultNo), (QStringList{kAllDrives, kAllDrives}));
     QVERIFY(h.Window->Finder() != nullptr);
-    QVERIFY(!h.Window->Finder()->Roots().empty());
     QCOMPARE(h.Window->Finder()->Roots().front(), std::string("/"));
-    QVERIFY(Find<QPushButton>("btnStart")->isEnabled());
-    QVERIFY(Find<QTimer>("mainTimer")->isActive());
-    h.Window->close();  // stops the search
+    QVERIFY(Find<QPushButton>("btnStop")->isVisible());
+    QTest::mouseClick(Find<QPushButton>("btnStop"), Qt::LeftButton);
     QVERIFY(h.Window->Finder() == nullptr);
+    QVERIFY(!Find<QTimer>("mainTimer")->isActive());
+    QVERIFY(!Find<QPushButton>("btnStop")->isVisible());
+    QCOMPARE(h.Window->windowTitle(), TfrmMain::Caption());
+    QVERIFY(!platform::FileExists(h.Work / "LIST.LIST"));
   }
 
   void startDuringASearchDoesNothing() {

@@ -60,7 +60,7 @@ class SessionTest : public QObject {
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {QString::fromStdString(h.Files.Path()).chopped(1)};
     QTest::mouseClick(w.btnStart, Qt::LeftButton);
-    QCOMPARE(h.Prompts.Texts(TScriptedPrompts::TKind::Question),
+    QCOMPARE(h.Prompts.Texts(TScriptedPrompts::TKind::QuestionDefaultNo),
              QStringList{"Scan all hard drives?"});
     QTRY_VERIFY_WITH_TIMEOUT(w.lbFiles->isVisible(), kSearchWaitMs);
     QCOMPARE(h.Lines(),
