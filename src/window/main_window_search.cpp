@@ -154,10 +154,9 @@ void TfrmMain::ShowSearchResults(const TFileFinder& finder, bool finished) {
   }
 }
 
-// The title of the message boxes and of the window's own title bar, which is what a desktop's
-// task bar shows.
+// The window's own title bar, which is what a desktop's task bar shows; the message boxes take
+// its first part.
 void TfrmMain::SetAppTitle(const QString& title) {
-  QGuiApplication::setApplicationDisplayName(title);
   setWindowTitle(Caption(title));
 }
 

@@ -110,7 +110,6 @@ class DesktopTest : public QObject {
     H->Prompts.Folders = {FolderText(H->Files)};
     QTest::mouseClick(w.btnStart, Qt::LeftButton);
     QCOMPARE(w.windowTitle(), TfrmMain::Caption(kBusyTitle));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), kBusyTitle);
     QTRY_VERIFY_WITH_TIMEOUT(!w.lbFiles->isHidden(), kSearchWaitMs);
     QCOMPARE(w.windowTitle(), TfrmMain::Caption());
   }

@@ -35,10 +35,7 @@ class SearchTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    FHarness = std::make_unique<TWindowHarness>();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Sorrelwright"));
-  }
+  void init() { FHarness = std::make_unique<TWindowHarness>(); }
   void cleanup() { FHarness.reset(); }
 
   void quickLoadOfferedWhenListExists() {
@@ -118,8 +115,8 @@ class SearchTest : public QObject {
     const std::string b = h.Add("b.mp3", TTagFields{.Artist = "Heron", .Title = "Grey"});
     QStringList titles;
     const QMetaObject::Connection watch =
-        connect(qApp, &QGuiApplication::applicationDisplayNameChanged,
-                [&titles] { titles << QGuiApplication::applicationDisplayName(); });
+        connect(h.Window.get(), &QWidget::windowTitleChanged,
+                [&titles](const QString& title) { titles << title.section("  ", 0, 0); });
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {Chosen(h.Files)};
     ClickStart();
@@ -154,7 +151,7 @@ class SearchTest : public QObject {
     h.Prompts.Folders = {Chosen(h.Files)};
     ClickStart();
     WaitForTheSearch();
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sorrelwright"));
+    QCOMPARE(h.Window->windowTitle(), TfrmMain::Caption());
     QVERIFY(!Find<QTimer>("mainTimer")->isActive());
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QStringLiteral("Found... 0 file(s)"));
     QCOMPARE(Find<QLabel>("lbProgress_LastPath")->text(), QString());
@@ -215,7 +212,7 @@ class SearchTest : public QObject {
     QSignalSpy ticks(Find<QTimer>("mainTimer"), &QTimer::timeout);
     QVERIFY(ticks.wait());
     QVERIFY(h.Window->Finder() == nullptr);
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sorrelwright"));
+    QCOMPARE(h.Window->windowTitle(), TfrmMain::Caption());
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QString(46, ' '));
   }
 
