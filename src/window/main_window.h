@@ -131,6 +131,7 @@ class TfrmMain : public QWidget {
   // Opens the mover (the item is "Move Files").
   void Save1Click();
   void ListChanged();
+  void WriteListFile();
 
   TPrompts& FPrompts;
   std::string FCurrentFile;

@@ -60,6 +60,7 @@ bool TfrmMain::LeaveShownEntry() {
   FShownLine.clear();
   FCurrentFile.clear();
   lbFiles->RemoveLine(row);
+  WriteListFile();
   return true;
 }
 
@@ -186,6 +187,7 @@ void TfrmMain::DropShownEntry() {
   if (row < 0) return;
   FShownLine.clear();
   lbFiles->RemoveLine(row);
+  WriteListFile();
   if (ListModel().Count() == 0) {
     ClearPanel(QString());
     ShowStartState();

@@ -32,6 +32,16 @@ void TfrmMain::menuitemSortClick() {
   ListChanged();
 }
 
+// The saved list follows the list after each save and skip, so that a Quick Load resumes where
+// the user left off; written whole in one step, and removed once the list is empty.
+void TfrmMain::WriteListFile() {
+  if (ListModel().Count() == 0) {
+    (void)RemoveListFile(kListFileName);
+  } else {
+    (void)SaveListFile(kListFileName, ListModel().Lines());
+  }
+}
+
 // After the list changed under it, the panel keeps the entry it shows, selected again at its new
 // place; an entry no longer listed leaves the panel cleared.
 void TfrmMain::ListChanged() {

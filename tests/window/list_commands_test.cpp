@@ -145,6 +145,9 @@ class ListCommandsTest : public QObject {
     H->ClickShownRow(1);
     H->ClickSkip();
     QCOMPARE(H->Lines(), (std::vector<std::string>{LineOf(paths[0]), LineOf(paths[2])}));
+    std::vector<std::string> saved;
+    QVERIFY(!LoadListFile(H->Work / "LIST.LIST", saved));
+    QCOMPARE(saved, H->Lines());
     QCOMPARE(w.SelectedIndex(), 1);
     QCOMPARE(w.CurrentFile(), paths[2]);
     QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("2 of 2"));

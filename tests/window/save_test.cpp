@@ -61,6 +61,9 @@ class SaveTest : public QObject {
     QCOMPARE(saved.V2Tag.Comment, std::string("Sorrelwright"));
     QVERIFY(!saved.V1Tag.HasTag);
     QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(second)});
+    std::vector<std::string> listed;
+    QVERIFY(!LoadListFile(H->Work / "LIST.LIST", listed));
+    QCOMPARE(listed, H->Lines());  // a Quick Load resumes here
     QCOMPARE(w.CurrentFile(), second);
     QVERIFY(H->Prompts.Texts(TKind::Error).isEmpty());
   }

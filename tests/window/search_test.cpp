@@ -227,7 +227,8 @@ class SearchTest : public QObject {
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QString());
     QCOMPARE(Find<QLabel>("lbProgress_LastPath")->text(), QString());
     QCOMPARE(h.Window->ListModel().Count(), 0);
-    QVERIFY(platform::FileExists(h.Work / "LIST.LIST"));
+    // The saved list followed the list: nothing is left to load.
+    QVERIFY(!platform::FileExists(h.Work / "LIST.LIST"));
   }
 
  private:
