@@ -1,10 +1,14 @@
 // Opens the main window on a folder of generated MP3 files, searches it and saves pictures of
 // the start, searching and list states into the folder given as the only argument.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QListView>
 #include <QPixmap>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +29,8 @@ class TFolderPrompts : public TPrompts {
  public:
   explicit TFolderPrompts(QString folder) : FFolder(std::move(folder)) {}
   bool Ask(QWidget*, const QString&) override { return false; }
+  bool AskDefaultNo(QWidget*, const QString&) override { return false; }
+  TUnsavedAnswer AskUnsaved(QWidget*, const QString&) override { return TUnsavedAnswer::Cancel; }
   void ShowError(QWidget*, const QString& text) override {
     std::fprintf(stderr, "error box: %s\n", qPrintable(text));
   }
@@ -128,6 +134,13 @@ void MakeMusic(const test::TTempFolder& folder) {
   }
 }
 
+// Lets the window's timer tick once.
+void WaitForTick(sorrelwright::TfrmMain& window) {
+  QEventLoop loop;
+  QObject::connect(window.mainTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 void Save(QWidget& window, const QString& path) {
   QApplication::processEvents();
   if (!window.grab().save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
@@ -155,20 +168,20 @@ int main(int argc, char** argv) {
   window.show();
   Save(window, output + "/start.png");
 
-  window.btnStartClick();
+  window.btnStart->click();
   // A tick once the search has found something but not yet all.
   while (window.Finder()->FoundCount() < 300 && !window.Finder()->Done) QThread::msleep(1);
-  window.mainTimerTimer();
+  WaitForTick(window);
   Save(window, output + "/searching.png");
   window.Finder()->Wait();
-  window.mainTimerTimer();
-  // A tagged entry of the sorted list.
-  window.menuitemSortClick();
+  WaitForTick(window);
+  // A tagged entry of the sorted list, chosen as a click would.
+  window.menuitemSort->trigger();
   const std::vector<std::string>& lines = window.ListModel().Lines();
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find("Sandpiper") != std::string::npos) window.SelectIndex(static_cast<int>(i));
+    if (lines[i].find("Sandpiper") != std::string::npos)
+      window.lbFiles->setCurrentIndex(window.ListModel().index(static_cast<int>(i)));
   }
-  window.lbFilesClick();
   Save(window, output + "/list.png");
   return 0;
 }

@@ -2,8 +2,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QSettings>
-#include <memory>
 #include <optional>
 
 #include "tags/id3v1.h"
@@ -12,16 +10,8 @@ namespace sorrelwright {
 
 namespace {
 
-constexpr const char* kCodePageKey = "codePage";
-constexpr const char* kV2CodePageKey = "v2CodePage";
 // The first entry of the ID3v2 choice: no code page of its own.
 const QString kV2Standard = QStringLiteral("Latin-1 (ID3v2)");
-
-// The program's settings file (~/.config/Sorrelwright/Sorrelwright.conf).
-std::unique_ptr<QSettings> Settings() {
-  return std::make_unique<QSettings>(QStringLiteral("Sorrelwright"),
-                                     QStringLiteral("Sorrelwright"));
-}
 
 QFont HintFont() {
   QFont font(QStringLiteral("Arial"));
@@ -30,25 +20,6 @@ QFont HintFont() {
 }
 
 }  // namespace
-
-TCodePage StoredCodePage() {
-  const std::optional<TCodePage> saved =
-      TCodePage::Find(Settings()->value(kCodePageKey).toString().toStdString());
-  return saved ? *saved : TCodePage();
-}
-
-void StoreCodePage(const TCodePage& codePage) {
-  Settings()->setValue(kCodePageKey, QString::fromLatin1(codePage.Name()));
-}
-
-TCodePage StoredV2CodePage() {
-  return V2CodePageOf(Settings()->value(kV2CodePageKey).toString());
-}
-
-void StoreV2CodePage(const TCodePage& codePage) {
-  Settings()->setValue(kV2CodePageKey,
-                       codePage.IsDefault() ? QString() : QString::fromLatin1(codePage.Name()));
-}
 
 QComboBox* NewCodePageChoice(QWidget* parent, const TCodePage& current) {
   auto* choice = new QComboBox(parent);

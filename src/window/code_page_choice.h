@@ -1,6 +1,6 @@
-// The code page choices beside Save, kept between runs: the code page of ID3v1 texts, with a hint
-// when a file's ID3v1 texts read better in another one, and apart from it the code page the
-// ID3v2 tag's Latin-1 texts are read in instead, off unless chosen.
+// The code page choices beside Save (kept between runs in the settings): the code page of ID3v1
+// texts, with a hint when a file's ID3v1 texts read better in another one, and apart from it the
+// code page the ID3v2 tag's Latin-1 texts are read in instead, off unless chosen.
 #pragma once
 
 #include <QString>
@@ -13,13 +13,6 @@ class QLabel;
 class QWidget;
 
 namespace sorrelwright {
-
-// The code page of the last choice; the default one when none was stored.
-TCodePage StoredCodePage();
-void StoreCodePage(const TCodePage& codePage);
-// The same for ID3v2 texts; the default (Latin-1, read as Windows-1252) when none was stored.
-TCodePage StoredV2CodePage();
-void StoreV2CodePage(const TCodePage& codePage);
 
 // The choice of every code page, showing `current`, and the line of the hint.
 QComboBox* NewCodePageChoice(QWidget* parent, const TCodePage& current);

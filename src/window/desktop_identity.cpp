@@ -10,7 +10,8 @@ QIcon ApplicationIcon() {
 }
 
 void SetDesktopIdentity() {
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Sorrelwright"));
+  // No display name: the desktop would append it to every window title, which already
+  // carries the program's name.
   QGuiApplication::setDesktopFileName(kApplicationId);
   QGuiApplication::setWindowIcon(ApplicationIcon());
 }

@@ -2,39 +2,23 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <optional>
 
-#include "code_page_choice.h"
-#include "file_mover.h"
-#include "file_namer.h"
 #include "library/list_line.h"
-#include "library/list_reread.h"
-#include "library/save_track.h"
 #include "named.h"
 #include "platform/file_queries.h"
 #include "platform/paths.h"
-#include "qt_text.h"
 #include "save_bar.h"
 #include "stored_settings.h"
 #include "tag_panel.h"
 #include "undo_commands.h"
-#include "wait_cursor.h"
 #include "window/file_list_model.h"
 #include "window/file_list_view.h"
 #include "window/prompts.h"
@@ -43,22 +27,18 @@ namespace sorrelwright {
 
 namespace {
 
-const QString kAppTitle = QStringLiteral("Sorrelwright");
-const QString kAppTitleBusy = QStringLiteral("Sorrelwright Busy");
 const QString kProgressBlank = QString(46, QLatin1Char(' '));
 constexpr int kStartHeight = 120;
 constexpr int kStartAgainHeight = 150;
 constexpr int kTop = 100;
 constexpr int kLeft = 100;
 constexpr int kTimerInterval = 100;
-// A filter lets pending events through at every this many entries.
-constexpr int kFilterEventStep = 50;
-
-QString PositionText(int number, int count) {
-  return QStringLiteral("%1 of %2").arg(number).arg(count);
-}
 
 }  // namespace
+
+QString TfrmMain::PositionText(int number, int count) {
+  return QStringLiteral("%1 of %2").arg(number).arg(count);
+}
 
 QString TfrmMain::Caption(const QString& title) {
   return title + QString(47, QLatin1Char(' ')) + QStringLiteral("https://sorrelwright.example.org");
@@ -82,6 +62,12 @@ TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
   BuildPanel();
   BuildListMenu();
   BuildUndoControls();
+  // Last in the focus chain, where the Undo button of the start state is.
+  btnStop = Named(new QPushButton(QStringLiteral("Stop"), this), "btnStop");
+  btnStop->setGeometry(10, 80, 75, 25);
+  btnStop->setShortcut(QKeySequence(Qt::Key_Escape));
+  btnStop->hide();
+  connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
   qApp->installEventFilter(this);
   FormCreate();
 }
@@ -139,15 +125,15 @@ void TfrmMain::BuildPanel() {
   FCurrentTrack.V2CodePage = StoredV2CodePage();
   panSave = new TSaveBar(panInfo, FCurrentTrack.CodePage, FCurrentTrack.V2CodePage);
   panSave->setGeometry(0, TTagPanel::kHeight, kWidth, kPanelHeight - TTagPanel::kHeight);
-  connect(panTags, &TTagPanel::FieldsChanged, this, [this] {
+  connect(panTags, &TTagPanel::fieldsChanged, this, [this] {
+    if (FCurrentFile.empty()) return;
     UpdateNewFileName();
-    panSave->btnSave->setEnabled(panTags->HasArtistAndTitle());
+    panSave->EnableCommands(panTags->HasArtistAndTitle(), true);
   });
-  connect(panSave->btnSave, &QPushButton::clicked, this, &TfrmMain::btnSaveClick);
-  connect(panSave->btnSkip, &QPushButton::clicked, this, &TfrmMain::btnSkipClick);
-  connect(panSave->cbCodePage, &QComboBox::currentTextChanged, this, &TfrmMain::cbCodePageChange);
-  connect(panSave->cbV2CodePage, &QComboBox::currentTextChanged, this, &TfrmMain::cbCodePageChange);
-  connect(panSave, &TSaveBar::NewFileNameClicked, this, &TfrmMain::lbNewFileNameClick);
+  connect(panSave, &TSaveBar::saveRequested, this, &TfrmMain::btnSaveClick);
+  connect(panSave, &TSaveBar::skipRequested, this, &TfrmMain::btnSkipClick);
+  connect(panSave, &TSaveBar::codePagesChanged, this, &TfrmMain::cbCodePageChange);
+  connect(panSave, &TSaveBar::namingRequested, this, &TfrmMain::lbNewFileNameClick);
   panInfo->installEventFilter(this);
 }
 
@@ -190,7 +176,7 @@ void TfrmMain::BuildUndoControls() {
 void TfrmMain::FormCreate() {
   resize(kWidth, kStartHeight);
   move(kLeft, kTop);
-  NamingFormat = StoredNamingFormat();
+  FNamingFormat = StoredNamingFormat();
 }
 
 void TfrmMain::FormClose() {
@@ -199,125 +185,12 @@ void TfrmMain::FormClose() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  FormClose();
-  event->accept();
-}
-
-// The title of the message boxes and of the window's own title bar, which is what a desktop's
-// task bar shows.
-void TfrmMain::SetAppTitle(const QString& title) {
-  QGuiApplication::setApplicationDisplayName(title);
-  setWindowTitle(Caption(title));
-}
-
-void TfrmMain::btnStartClick() {
-  if (platform::FileExists(kListFileName)) {
-    if (FPrompts.Ask(this, QStringLiteral("Load previous search results? (Quick Load)"))) {
-      QuickLoad();
-      return;
-    }
-  }
-  if (!FFinder) {
-    std::string startFolder;
-    if (!FPrompts.Ask(this, QStringLiteral("Scan all hard drives?"))) {
-      const QString chosen = FPrompts.ChooseFolder(this, QStringLiteral("Select a start point"),
-                                                   QStringLiteral("/"), ChooserStartFolder());
-      const std::string folder = PathFromQString(chosen);
-      if (folder.empty() || !platform::FolderExists(folder)) return;
-      StoreSearchFolder(chosen);
-      startFolder = folder + "/";
-    }
-    btnStart->setEnabled(false);
-    StartFinder(startFolder);
-  } else if (FFinder->Done) {
-    lbFiles->SetLines({});
-    FFinder.reset();
-    StartFinder({});
-  }
-}
-
-// The folder last searched while it exists, else the home folder.
-QString TfrmMain::ChooserStartFolder() const {
-  const QString stored = StoredSearchFolder();
-  if (!stored.isEmpty() && platform::FolderExists(PathFromQString(stored))) return stored;
-  return QDir::homePath();
-}
-
-bool TfrmMain::SearchFolder(const QString& folder) {
-  if (FFinder && !FFinder->Done) return false;
-  const std::string path = PathFromQString(folder);
-  if (path.empty() || !platform::FolderExists(path)) return false;
-  StoreSearchFolder(folder);
-  FCurrentFile.clear();
-  if (!lbFiles->isHidden()) ShowStartState();
-  lbFiles->SetLines({});
-  FFinder.reset();
-  btnStart->setEnabled(false);
-  StartFinder(path + "/");
-  return true;
-}
-
-// A folder dragged from a file manager: one local folder, while no search runs.
-QString TfrmMain::DroppedFolder(const QMimeData* data) const {
-  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
-  if (FFinder && !FFinder->Done) return {};
-  const QUrl url = data->urls().constFirst();
-  if (!url.isLocalFile()) return {};
-  const QString folder = QDir::cleanPath(url.toLocalFile());
-  return platform::FolderExists(PathFromQString(folder)) ? folder : QString();
-}
-
-void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFolder(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
-
-void TfrmMain::dropEvent(QDropEvent* event) {
-  const QString folder = DroppedFolder(event->mimeData());
-  if (folder.isEmpty()) return;
-  event->acceptProposedAction();
-  SearchFolder(folder);
-}
-
-void TfrmMain::StartFinder(const std::string& startFolder) {
-  FFinder = std::make_unique<TFileFinder>(true, std::string(kMp3Mask), startFolder);
-  Undo->btnUndo->hide();
-  SetAppTitle(kAppTitleBusy);
-  FFinder->SetCodePage(FCurrentTrack.CodePage);
-  FFinder->SetV2CodePage(FCurrentTrack.V2CodePage);
-  mainTimer->start();
-  FFinder->Start();
-}
-
-void TfrmMain::QuickLoad() {
-  if (!platform::FileExists(kListFileName)) return;
-  std::vector<std::string> lines;
-  if (const std::error_code error = LoadListFile(kListFileName, lines)) {
-    FPrompts.ShowError(this, ToQString(error.message()));
+  if (!LeaveShownEntry()) {
+    event->ignore();
     return;
   }
-  lbFiles->SetLines(std::move(lines));
-  ShowListState(false);
-}
-
-void TfrmMain::mainTimerTimer() {
-  if (!FFinder) return;
-  SetAppTitle(kAppTitleBusy);
-  // Done first: once it is set the count is final.
-  const bool done = FFinder->Done;
-  const int count = FFinder->FoundCount();
-  lbProgress_Files->setText(QStringLiteral("Found... %1 file(s) (still looking)").arg(count));
-  lbProgress_LastPath->setText(PathToQString(FFinder->LastFolderCopy()));
-  if (!done) return;
-  SetAppTitle(kAppTitle);
-  mainTimer->stop();
-  if (count > 0) {
-    lbFiles->SetLines(FFinder->Results());
-    ShowListState(true);
-  } else {
-    // Nothing found: the search is over, and the user may start another.
-    lbProgress_Files->setText(QStringLiteral("Found... 0 file(s)"));
-    btnStart->setEnabled(true);
-  }
+  FormClose();
+  event->accept();
 }
 
 void TfrmMain::ShowListState(bool fromSearch) {
@@ -331,10 +204,9 @@ void TfrmMain::ShowListState(bool fromSearch) {
   lbCurrentFile->show();
   lbFiles->show();
   panInfo->show();
-  if (ListModel().Count() == 0) return;
-  if (fromSearch) (void)SaveListFile(kListFileName, ListModel().Lines());
-  SelectIndex(0);
-  lbFilesClick();
+  if (fromSearch && ListModel().Count() > 0) (void)SaveListFile(kListFileName, ListModel().Lines());
+  lbFiles->SelectIndex(0);
+  ShowSelected();
   lbFiles->setFocus();
 }
 
@@ -356,11 +228,11 @@ void TfrmMain::ShowStartState() {
 bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (!modifiers.testFlag(Qt::AltModifier) || !platform::FileExists(FCurrentFile)) return false;
   if (key == Qt::Key_Comma) {
-    panTags->btnCopyAllFromFileClick();
+    panTags->CopyAllFromFile();
     return true;
   }
   if (key == Qt::Key_Period) {
-    panTags->btnCopyAllFromV1Click();
+    panTags->CopyAllFromV1();
     return true;
   }
   return false;
@@ -399,193 +271,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void TfrmMain::menuitemSortClick() {
-  TWaitCursor wait;
-  QCoreApplication::processEvents();
-  lbFiles->SortLines();
-}
-
-void TfrmMain::RemoveFilesallreadyfixed1Click() {
-  RunFilter(TListFilter::RemoveFixed);
-}
-
-void TfrmMain::Keeponlyfilesthathasversion1ID3information1Click() {
-  RunFilter(TListFilter::KeepVersion1);
-}
-
-// Walks the list from its end, loading each file and testing it. The files are read into a track
-// of their own, so that the window's track keeps the file the panel shows. The dropped
-// entries are taken out in one step at the end, so a long list is not shifted once per entry;
-// the position line counts them out as it goes.
-void TfrmMain::RunFilter(TListFilter filter) {
-  TWaitCursor wait;
-  lbFiles->setEnabled(false);
-  panInfo->hide();
-  const int count = ListModel().Count();
-  std::vector<bool> dropped(static_cast<std::size_t>(count), false);
-  int remaining = count;
-  TMP3File track;
-  for (int i = count - 1; i >= 0; --i) {
-    lbCurrentFile->setText(PositionText(i + 1, remaining));
-    if (i % kFilterEventStep == 0) QCoreApplication::processEvents();
-    try {
-      track.Load(DecodeListLine(ListModel().Line(i)).FileName);
-      if (FilterDrops(filter, track)) {
-        dropped[static_cast<std::size_t>(i)] = true;
-        --remaining;
-      }
-    } catch (...) {
-      // The entry stays.
-    }
-  }
-  if (remaining < count) {
-    std::vector<std::string> kept;
-    kept.reserve(static_cast<std::size_t>(remaining));
-    for (int i = 0; i < count; ++i) {
-      if (!dropped[static_cast<std::size_t>(i)]) kept.push_back(ListModel().Line(i));
-    }
-    lbFiles->SetLines(std::move(kept));
-  }
-  if (ListModel().Count() > 0) {
-    SelectIndex(0);
-    lbFilesClick();
-    panInfo->show();
-  } else {
-    ShowStartState();
-  }
-  lbFiles->setEnabled(true);
-}
-
-void TfrmMain::btnSkipClick() {
-  const int k = SelectedIndex();
-  if (k < 0) return;
-  FCurrentFile.clear();
-  lbFiles->RemoveLine(k);
-  if (ListModel().Count() == 0) {
-    ShowStartState();
-  } else {
-    SelectIndex(std::min(k, ListModel().Count() - 1));
-  }
-  lbFilesClick();
-}
-
-void TfrmMain::lbFilesClick() {
-  const int selected = SelectedIndex();
-  if (selected < 0) {
-    panInfo->hide();
-    return;
-  }
-  panInfo->show();
-  const TListItem item = DecodeListLine(ListModel().Line(selected));
-  if (!platform::FileExists(item.FileName)) return;
-  FCurrentFile = item.FileName;
-  lbCurrentFile->setText(PositionText(selected + 1, ListModel().Count()));
-  FCurrentTrack.Load(FCurrentFile);
-  FillPanel();
-}
-
-void TfrmMain::FillPanel() {
-  panTags->ShowTrack(FCurrentTrack);
-  panSave->lbCodePageHint->setText(CodePageHint(FCurrentFile, FCurrentTrack.CodePage));
-  ShowTargetName();
-  panSave->ShowSaveDrops(FCurrentFile);
-}
-
-// Either code page choice: the list and the panel are read again in the code pages chosen.
-void TfrmMain::cbCodePageChange() {
-  const std::optional<TCodePage> chosen =
-      TCodePage::Find(panSave->cbCodePage->currentText().toStdString());
-  const TCodePage v2Chosen = V2CodePageOf(panSave->cbV2CodePage->currentText());
-  if (!chosen || (*chosen == FCurrentTrack.CodePage && v2Chosen == FCurrentTrack.V2CodePage))
-    return;
-  FCurrentTrack.CodePage = *chosen;
-  FCurrentTrack.V2CodePage = v2Chosen;
-  StoreCodePage(*chosen);
-  StoreV2CodePage(v2Chosen);
-  const TWaitCursor wait;
-  const int selected = SelectedIndex();
-  std::vector<std::string> lines = ListModel().Lines();
-  RereadListLines(lines, FCurrentTrack.CodePage, FCurrentTrack.V2CodePage);
-  lbFiles->SetLines(std::move(lines));
-  SelectIndex(selected);
-  if (selected >= 0) lbFilesClick();
-}
-
 // The save controls take the panel's width under the tag panel.
 void TfrmMain::ArrangePanel() {
   panSave->setGeometry(0, TTagPanel::kHeight, panInfo->width(),
                        panInfo->height() - TTagPanel::kHeight);
-}
-
-std::string TfrmMain::BuildTargetName(std::string_view pattern,
-                                      const std::string& currentPath) const {
-  return ::sorrelwright::BuildTargetName(pattern, NamingFieldsOf(panTags->V2Fields()), currentPath);
-}
-
-// The name part of the shown file's target, whether or not the file is still there.
-void TfrmMain::ShowTargetName() {
-  panSave->lbNewFileName->setText(
-      PathToQString(platform::FileNamePart(BuildTargetName(NamingFormat, FCurrentFile))));
-}
-
-void TfrmMain::UpdateNewFileName() {
-  if (platform::FileExists(FCurrentFile)) {
-    ShowTargetName();
-  } else {
-    panSave->lbNewFileName->setText(QString::fromLatin1(kFileMoved));
-  }
-}
-
-void TfrmMain::btnSaveClick() {
-  std::optional<TWaitCursor> wait(std::in_place);
-  QCoreApplication::processEvents();
-  if (SelectedIndex() < 0 || !platform::FileExists(FCurrentFile)) return;
-
-  TSaveRequest request;
-  request.Path = FCurrentFile;
-  request.NamingPattern = NamingFormat;
-  request.Rename = panSave->cbRenameFile->isChecked();
-  request.KeepPictures = panSave->cbKeepPictures->isChecked();
-  const TJournal journal = TJournal::ForUser();
-  request.Journal = &journal;
-  request.Fields = panTags->V2Fields();
-  const TSaveResult result = SaveTrack(request, FCurrentTrack);
-  FCurrentFile = result.Path;
-  // The boxes are modal; the pointer is the normal one while they are up.
-  wait.reset();
-  if (!result.RenameError.empty()) FPrompts.ShowError(this, ToQString(RenameErrorMessage(result)));
-  if (!result.Saved) {
-    FPrompts.ShowError(this, ToQString(SaveErrorMessage(result)));
-    return;
-  }
-  btnSkipClick();
-}
-
-void TfrmMain::lbNewFileNameClick() {
-  TfrmFileNamer dialog(this);
-  dialog.edNaming->setText(ToQString(NamingFormat));
-  if (dialog.exec() != QDialog::Accepted) return;
-  NamingFormat = ToStdString(dialog.edNaming->text());
-  StoreNamingFormat(NamingFormat);
-  // Shows the computed name even when the file has gone; the next edit says so.
-  ShowTargetName();
-}
-
-// The mover opens with the settings of its last run; the confirmation is always left to tick.
-void TfrmMain::Save1Click() {
-  menuitemSortClick();
-  TfrmFileMover dialog(FPrompts, this);
-  dialog.FLines = ListModel().Lines();
-  const TMoverSettings stored = StoredMoverSettings();
-  dialog.SetMoveLayout(stored.Layout);
-  dialog.edMinFilesInFolder->setValue(stored.MinFilesInFolder);
-  if (!stored.Root.isEmpty() && platform::FolderExists(PathFromQString(stored.Root)))
-    dialog.edRootPath->setText(stored.Root);
-  if (dialog.exec() != QDialog::Accepted) return;
-  StoreMoverSettings(
-      {dialog.MoveLayout(), dialog.edMinFilesInFolder->value(), dialog.edRootPath->text()});
-  ShowStartState();
-  (void)RemoveListFile(kListFileName);
 }
 
 }  // namespace sorrelwright

@@ -9,21 +9,45 @@ namespace sorrelwright {
 
 namespace {
 
-// The boxes carry the application's title, as the task bar shows it.
-QString BoxTitle() {
-  return QGuiApplication::applicationDisplayName();
+// The boxes carry their window's title up to the gap before the address ("Sorrelwright", or
+// "Sorrelwright Busy"), or the program's name.
+QString BoxTitle(const QWidget* parent) {
+  if (parent == nullptr) return QCoreApplication::applicationName();
+  return parent->window()->windowTitle().section(QStringLiteral("  "), 0, 0);
 }
 
 }  // namespace
 
 bool TDialogPrompts::Ask(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Information, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No,
-                  parent);
+  QMessageBox box(QMessageBox::Information, BoxTitle(parent), text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
   return box.exec() != QMessageBox::No;
 }
 
+bool TDialogPrompts::AskDefaultNo(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, BoxTitle(parent), text, QMessageBox::Yes | QMessageBox::No,
+                  parent);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+TUnsavedAnswer TDialogPrompts::AskUnsaved(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, BoxTitle(parent), text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return TUnsavedAnswer::Save;
+    case QMessageBox::Discard:
+      return TUnsavedAnswer::Discard;
+    default:
+      return TUnsavedAnswer::Cancel;
+  }
+}
+
 void TDialogPrompts::ShowError(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, BoxTitle(), text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Critical, BoxTitle(parent), text, QMessageBox::Ok, parent);
   box.exec();
 }
 

@@ -52,6 +52,11 @@ TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage, const TCodePage& 
   });
   lbSaveDrops = Named(new QLabel(this), "lbSaveDrops");
   lbSaveDrops->setGeometry(425, 31, 267, 13);
+
+  connect(btnSave, &QPushButton::clicked, this, &TSaveBar::saveRequested);
+  connect(btnSkip, &QPushButton::clicked, this, &TSaveBar::skipRequested);
+  connect(cbCodePage, &QComboBox::currentTextChanged, this, &TSaveBar::codePagesChanged);
+  connect(cbV2CodePage, &QComboBox::currentTextChanged, this, &TSaveBar::codePagesChanged);
 }
 
 void TSaveBar::resizeEvent(QResizeEvent* event) {
@@ -75,22 +80,42 @@ void TSaveBar::ShowSaveDrops(const std::string& path) {
   lbSaveDrops->setToolTip(details.trimmed());
 }
 
-void TSaveBar::lbNewFileNameMouseEnter() {
-  QPalette palette = lbNewFileName->palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
-  lbNewFileName->setPalette(palette);
-  QFont font = lbNewFileName->font();
-  font.setUnderline(true);
-  lbNewFileName->setFont(font);
+void TSaveBar::ShowNewFileName(const QString& name) {
+  lbNewFileName->setText(name);
 }
 
-void TSaveBar::lbNewFileNameMouseLeave() {
-  lbNewFileName->setPalette(QPalette());
+void TSaveBar::ShowCodePageHint(const QString& hint) {
+  lbCodePageHint->setText(hint);
+}
+
+void TSaveBar::EnableCommands(bool save, bool skip) {
+  btnSave->setEnabled(save);
+  btnSkip->setEnabled(skip);
+}
+
+bool TSaveBar::RenameChecked() const {
+  return cbRenameFile->isChecked();
+}
+
+bool TSaveBar::KeepPicturesChecked() const {
+  return cbKeepPictures->isChecked();
+}
+
+TCodePage TSaveBar::ChosenCodePage() const {
+  return TCodePage::Find(cbCodePage->currentText().toStdString()).value_or(TCodePage());
+}
+
+TCodePage TSaveBar::ChosenV2CodePage() const {
+  return V2CodePageOf(cbV2CodePage->currentText());
+}
+
+// Underlined in the link colour under the mouse, plain otherwise.
+void TSaveBar::ShowNameAsLink(bool underMouse) {
+  QPalette palette;
+  if (underMouse) palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
+  lbNewFileName->setPalette(palette);
   QFont font = lbNewFileName->font();
-  font.setBold(false);
-  font.setItalic(false);
-  font.setUnderline(false);
-  font.setStrikeOut(false);
+  font.setUnderline(underMouse);
   lbNewFileName->setFont(font);
 }
 
@@ -100,15 +125,15 @@ bool TSaveBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched != lbNewFileName) return false;
   switch (event->type()) {
     case QEvent::Enter:
-      lbNewFileNameMouseEnter();
+      ShowNameAsLink(true);
       return false;
     case QEvent::Leave:
-      lbNewFileNameMouseLeave();
+      ShowNameAsLink(false);
       return false;
     case QEvent::MouseButtonRelease:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
           lbNewFileName->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        emit NewFileNameClicked();
+        emit namingRequested();
         return true;
       }
       return false;

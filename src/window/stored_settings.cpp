@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include "code_page_choice.h"
 #include "library/move_layout.h"
 #include "library/naming.h"
 #include "qt_text.h"
@@ -16,21 +17,28 @@ const QString kMoverMinimum = QStringLiteral("mover/minimum");
 const QString kMoverRoot = QStringLiteral("mover/root");
 const QString kSearchFolder = QStringLiteral("search/folder");
 const QString kKeepPictures = QStringLiteral("save/keepPictures");
+const QString kCodePage = QStringLiteral("codePage");
+const QString kV2CodePage = QStringLiteral("v2CodePage");
+
+// The one settings file, whatever the running program's own name (the tests' included).
+QSettings Settings() {
+  return QSettings(QStringLiteral("Sorrelwright"), QStringLiteral("Sorrelwright"));
+}
 
 }  // namespace
 
 std::string StoredNamingFormat() {
-  const QSettings settings;
+  const QSettings settings = Settings();
   if (!settings.contains(kNamingPattern)) return std::string(kDefaultNamingFormat);
   return ToStdString(settings.value(kNamingPattern).toString());
 }
 
 void StoreNamingFormat(const std::string& pattern) {
-  QSettings().setValue(kNamingPattern, ToQString(pattern));
+  Settings().setValue(kNamingPattern, ToQString(pattern));
 }
 
 TMoverSettings StoredMoverSettings() {
-  const QSettings settings;
+  const QSettings settings = Settings();
   TMoverSettings mover;
   // The layouts are stored by name, so that the file reads plainly.
   if (const auto layout = MoveLayoutOfKey(ToStdString(settings.value(kMoverLayout).toString())))
@@ -43,26 +51,43 @@ TMoverSettings StoredMoverSettings() {
 }
 
 void StoreMoverSettings(const TMoverSettings& mover) {
-  QSettings settings;
+  QSettings settings = Settings();
   settings.setValue(kMoverLayout, ToQString(MoveLayoutName(mover.Layout).Key));
   settings.setValue(kMoverMinimum, mover.MinFilesInFolder);
   settings.setValue(kMoverRoot, mover.Root);
 }
 
 bool StoredKeepPictures() {
-  return QSettings().value(kKeepPictures, false).toBool();
+  return Settings().value(kKeepPictures, false).toBool();
 }
 
 void StoreKeepPictures(bool keep) {
-  QSettings().setValue(kKeepPictures, keep);
+  Settings().setValue(kKeepPictures, keep);
 }
 
 QString StoredSearchFolder() {
-  return QSettings().value(kSearchFolder).toString();
+  return Settings().value(kSearchFolder).toString();
 }
 
 void StoreSearchFolder(const QString& folder) {
-  QSettings().setValue(kSearchFolder, folder);
+  Settings().setValue(kSearchFolder, folder);
+}
+
+TCodePage StoredCodePage() {
+  return TCodePage::Find(ToStdString(Settings().value(kCodePage).toString())).value_or(TCodePage());
+}
+
+void StoreCodePage(const TCodePage& codePage) {
+  Settings().setValue(kCodePage, QString::fromLatin1(codePage.Name()));
+}
+
+TCodePage StoredV2CodePage() {
+  return V2CodePageOf(Settings().value(kV2CodePage).toString());
+}
+
+void StoreV2CodePage(const TCodePage& codePage) {
+  Settings().setValue(kV2CodePage,
+                      codePage.IsDefault() ? QString() : QString::fromLatin1(codePage.Name()));
 }
 
 }  // namespace sorrelwright

@@ -1,12 +1,13 @@
-// What the program remembers between runs, in the user's settings file (QSettings, under the
-// application's organisation and name): the naming pattern, the mover's layout, minimum and
-// root folder, and the folder last searched.
+// What the program remembers between runs, all in one settings file
+// (~/.config/Sorrelwright/Sorrelwright.conf): the naming pattern, the mover's layout, minimum and
+// root folder, the folder last searched, keeping cover art and the two code pages.
 #pragma once
 
 #include <QString>
 #include <string>
 
 #include "library/mover.h"
+#include "text/code_page.h"
 
 namespace sorrelwright {
 
@@ -30,5 +31,13 @@ void StoreKeepPictures(bool keep);
 // The folder the last search started from; empty when none was stored.
 QString StoredSearchFolder();
 void StoreSearchFolder(const QString& folder);
+
+// The code page of ID3v1 texts last chosen; the default one when none was stored.
+TCodePage StoredCodePage();
+void StoreCodePage(const TCodePage& codePage);
+// The same for ID3v2 texts stored as Latin-1; the default (no other code page) when none was
+// stored.
+TCodePage StoredV2CodePage();
+void StoreV2CodePage(const TCodePage& codePage);
 
 }  // namespace sorrelwright

@@ -325,6 +325,14 @@ void TTagPanel::ShowTrack(const TMP3File& track) {
   RebuildValueMenu(menuItemFromFile,
                    {info.Artist, info.Title, info.Album, std::to_string(info.Track), info.Year});
   ShowFixedMessage(IsFixedTrack(track));
+  FShownFields = V2Fields();
+}
+
+bool TTagPanel::IsEdited() const {
+  const TSaveFields now = V2Fields();
+  const TSaveFields& shown = FShownFields;
+  return now.Title != shown.Title || now.Artist != shown.Artist || now.Album != shown.Album ||
+         now.Year != shown.Year || now.Genre != shown.Genre || now.Track != shown.Track;
 }
 
 // The default text in the default colour, or the warning in red.
@@ -394,7 +402,7 @@ void TTagPanel::cbInfo_fileClick() {
 }
 
 void TTagPanel::edArtist_v2Change() {
-  emit FieldsChanged();
+  emit fieldsChanged();
   const TSaveFields fields = V2Fields();
   SetTextRed(edArtist_v2, IsBlank(fields.Artist));
   SetTextRed(edTitle_v2, IsBlank(fields.Title));

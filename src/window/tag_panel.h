@@ -1,7 +1,8 @@
 // TTagPanel: the three groups of the editing panel side by side — the shown file's ID3v1 tag, its
 // ID3v2 tag (the one the user edits) and what its file name tells — with the buttons that copy
 // into the ID3v2 group, the pop-up menu of all values, and the red marks of a missing artist or
-// title. It shows a track the window has loaded and knows nothing of files or the list.
+// title. It shows a track the window has loaded and knows nothing of files or the list; its
+// controls are its own, and the window reads the boxes through V2Fields.
 #pragma once
 
 #include <QWidget>
@@ -43,9 +44,21 @@ class TTagPanel : public QWidget {
   // Both the ID3v2 artist and title hold more than blanks: the track may be saved.
   bool HasArtistAndTitle() const;
 
+  // The ID3v2 boxes differ from what ShowTrack put in them: the user typed, copied or picked.
+  bool IsEdited() const;
+  // The copy-all buttons' work, for the window's Alt+, and Alt+. keys.
+  void CopyAllFromV1() { btnCopyAllFromV1Click(); }
+  void CopyAllFromFile() { btnCopyAllFromFileClick(); }
+
+ signals:
+  // A text of the ID3v2 group changed, typed or set; sent before the red marks are renewed.
+  void fieldsChanged();
+
+ private:
   void cbInfo_v1Click();
   void cbInfo_fileClick();
   void edArtist_v2Change();
+  // A value item of the menu: its value goes to the focused ID3v2 box.
   void menuItemID3v1Click(QAction* item);
   void btn_v1_ArtistClick();
   void btn_v1_TitleClick();
@@ -105,11 +118,6 @@ class TTagPanel : public QWidget {
   QAction* menuItemID3v2 = nullptr;
   QAction* menuItemFromFile = nullptr;
 
- signals:
-  // A text of the ID3v2 group changed, typed or set; sent before the red marks are renewed.
-  void FieldsChanged();
-
- private:
   QGroupBox* BuildGroupV1();
   QGroupBox* BuildGroupV2();
   QGroupBox* BuildGroupFile();
@@ -117,6 +125,8 @@ class TTagPanel : public QWidget {
   void ConnectControls();
   void ShowFixedMessage(bool fixedBefore);
   void RebuildValueMenu(QAction* parent, const std::vector<std::string>& values);
+
+  TSaveFields FShownFields;
 };
 
 }  // namespace sorrelwright

@@ -26,15 +26,15 @@ const QString kTitleAs1252 = QStringLiteral("\u00CF\u00F0\u00E8\u00E2\u00E5\u00F
 // Moves the choice down to Windows-1251 (the list: Windows-1252, Windows-1250, Windows-1251)
 // with the keyboard.
 void ChooseWindows1251(TfrmMain& w) {
-  w.panSave->cbCodePage->setFocus();
-  QTest::keyClick(w.panSave->cbCodePage, Qt::Key_Down);
-  QTest::keyClick(w.panSave->cbCodePage, Qt::Key_Down);
+  Child<QComboBox>(w.panSave, "cbCodePage")->setFocus();
+  QTest::keyClick(Child<QComboBox>(w.panSave, "cbCodePage"), Qt::Key_Down);
+  QTest::keyClick(Child<QComboBox>(w.panSave, "cbCodePage"), Qt::Key_Down);
 }
 
 // The same with the ID3v2 choice (Latin-1 (ID3v2), Windows-1250, Windows-1251), by a click that
 // opens it and the keyboard in its list.
 void ChooseV2Windows1251(TfrmMain& w) {
-  QComboBox* choice = w.panSave->cbV2CodePage;
+  QComboBox* choice = Child<QComboBox>(w.panSave, "cbV2CodePage");
   QTest::mouseClick(choice, Qt::LeftButton);
   QVERIFY(QTest::qWaitForWindowExposed(choice->view()));
   QTest::keyClick(choice->view(), Qt::Key_Down);
@@ -66,9 +66,11 @@ class CodePageChoiceTest : public QObject {
     const TTrailerFields v1 = TrailerOf(kArtist1251, kTitle1251);
     H->ShowFiles({H->Add("a.mp3", nullptr, &v1)});
     TfrmMain& w = *H->Window;
-    QCOMPARE(w.panSave->cbCodePage->currentText(), QStringLiteral("Windows-1252"));
-    QCOMPARE(w.panTags->edTitle_v1->text(), kTitleAs1252);
-    QCOMPARE(w.panSave->lbCodePageHint->text(), QStringLiteral("Text may be Windows-1251"));
+    QCOMPARE(Child<QComboBox>(w.panSave, "cbCodePage")->currentText(),
+             QStringLiteral("Windows-1252"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v1")->text(), kTitleAs1252);
+    QCOMPARE(Child<QLabel>(w.panSave, "lbCodePageHint")->text(),
+             QStringLiteral("Text may be Windows-1251"));
   }
 
   void choosingReadsThePanelAndTheListAgainAndIsKept() {
@@ -78,11 +80,12 @@ class CodePageChoiceTest : public QObject {
     H->ShowFiles({path, H->Add("b.mp3", nullptr, &plain)});
     TfrmMain& w = *H->Window;
     ChooseWindows1251(w);
-    QCOMPARE(w.panSave->cbCodePage->currentText(), QStringLiteral("Windows-1251"));
+    QCOMPARE(Child<QComboBox>(w.panSave, "cbCodePage")->currentText(),
+             QStringLiteral("Windows-1251"));
     QCOMPARE(w.SelectedIndex(), 0);
-    QCOMPARE(w.panTags->edTitle_v1->text(), kTitle);
-    QCOMPARE(w.panTags->edArtist_v1->text(), kArtist);
-    QCOMPARE(w.panSave->lbCodePageHint->text(), QString());
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v1")->text(), kTitle);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v1")->text(), kArtist);
+    QCOMPARE(Child<QLabel>(w.panSave, "lbCodePageHint")->text(), QString());
     const TListItem item = DecodeListLine(H->Lines()[0]);
     QCOMPARE(QString::fromStdString(item.Title), kTitle);
     QCOMPARE(DecodeListLine(H->Lines()[1]).Title, std::string("Text"));
@@ -90,7 +93,8 @@ class CodePageChoiceTest : public QObject {
     // A new window, with the same settings, starts with the choice.
     H->Window.reset();
     H->Window = std::make_unique<TfrmMain>(H->Prompts);
-    QCOMPARE(H->Window->panSave->cbCodePage->currentText(), QStringLiteral("Windows-1251"));
+    QCOMPARE(Child<QComboBox>(H->Window->panSave, "cbCodePage")->currentText(),
+             QStringLiteral("Windows-1251"));
     QCOMPARE(std::string(H->Window->CurrentTrack().CodePage.Name()), std::string("Windows-1251"));
   }
 
@@ -98,9 +102,10 @@ class CodePageChoiceTest : public QObject {
     const TTagFields v2{.Artist = "Band", .Title = kTitle1251};
     H->ShowFiles({H->Add("a.mp3", v2)});
     TfrmMain& w = *H->Window;
-    QCOMPARE(w.panSave->cbV2CodePage->currentText(), QStringLiteral("Latin-1 (ID3v2)"));
-    QCOMPARE(w.panTags->edTitle_v2->text(), kTitleAs1252);
-    QVERIFY(!w.panTags->edTitle_v2->font().italic());
+    QCOMPARE(Child<QComboBox>(w.panSave, "cbV2CodePage")->currentText(),
+             QStringLiteral("Latin-1 (ID3v2)"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), kTitleAs1252);
+    QVERIFY(!Child<QLineEdit>(w.panTags, "edTitle_v2")->font().italic());
   }
 
   void theID3v2ChoiceReadsThatTagAloneMarksWhatItReadAndIsKept() {
@@ -110,16 +115,19 @@ class CodePageChoiceTest : public QObject {
     H->ShowFiles({path});
     TfrmMain& w = *H->Window;
     ChooseV2Windows1251(w);
-    QCOMPARE(w.panSave->cbV2CodePage->currentText(), QStringLiteral("Windows-1251"));
-    QCOMPARE(w.panTags->edTitle_v2->text(), kTitle);
-    QVERIFY(Marked(w.panTags->edTitle_v2));
-    QVERIFY(!Marked(w.panTags->edArtist_v2));  // plain ASCII reads the same in both
-    QCOMPARE(w.panTags->edTitle_v1->text(), kTitleAs1252);
+    QCOMPARE(Child<QComboBox>(w.panSave, "cbV2CodePage")->currentText(),
+             QStringLiteral("Windows-1251"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), kTitle);
+    QVERIFY(Marked(Child<QLineEdit>(w.panTags, "edTitle_v2")));
+    QVERIFY(
+        !Marked(Child<QLineEdit>(w.panTags, "edArtist_v2")));  // plain ASCII reads the same in both
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v1")->text(), kTitleAs1252);
     QCOMPARE(QString::fromStdString(DecodeListLine(H->Lines()[0]).Title), kTitle);
 
     H->Window.reset();
     H->Window = std::make_unique<TfrmMain>(H->Prompts);
-    QCOMPARE(H->Window->panSave->cbV2CodePage->currentText(), QStringLiteral("Windows-1251"));
+    QCOMPARE(Child<QComboBox>(H->Window->panSave, "cbV2CodePage")->currentText(),
+             QStringLiteral("Windows-1251"));
     QCOMPARE(std::string(H->Window->CurrentTrack().V2CodePage.Name()), std::string("Windows-1251"));
     QCOMPARE(std::string(H->Window->CurrentTrack().CodePage.Name()), std::string("Windows-1252"));
   }
@@ -132,10 +140,10 @@ class CodePageChoiceTest : public QObject {
     H->ShowFiles({H->Add("a.mp3", &v2, &v1)});
     TfrmMain& w = *H->Window;
     ChooseWindows1251(w);
-    QCOMPARE(w.panTags->edTitle_v1->text(), kTitle);
-    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("Caf\u00E9"));
-    QVERIFY(!w.panTags->edTitle_v2->font().italic());
-    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v1")->text(), kTitle);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), QStringLiteral("Caf\u00E9"));
+    QVERIFY(!Child<QLineEdit>(w.panTags, "edTitle_v2")->font().italic());
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSave"), Qt::LeftButton);
     TMP3File saved;
     saved.Load(H->Files / "Band - 00 - Caf\xC3\xA9.mp3");
     QCOMPARE(saved.V2Tag.Title, std::string("Caf\xC3\xA9"));
@@ -146,9 +154,9 @@ class CodePageChoiceTest : public QObject {
     H->ShowFiles({H->Add("a.mp3", nullptr, &v1)});
     TfrmMain& w = *H->Window;
     ChooseWindows1251(w);
-    QTest::mouseClick(w.panTags->btnCopyAllFromV1, Qt::LeftButton);
-    QCOMPARE(w.panTags->edTitle_v2->text(), kTitle);
-    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(w.panTags, "btnCopyAllFromV1"), Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), kTitle);
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSave"), Qt::LeftButton);
     const std::string saved =
         H->Files.Path() + "\xD0\x9C\xD0\xB8\xD1\x80 - 00 - " + kTitle.toStdString() + ".mp3";
     QVERIFY(std::filesystem::exists(saved));

@@ -29,7 +29,8 @@ class DesktopIdentityTest : public QObject {
 
   void namesItsDesktopEntry() {
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.sorrelwright.Sorrelwright"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sorrelwright"));
+    // No display name, which the desktop would append to the window's title a second time.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
   }
 
   // The test's desktop has no icon theme with the program's icon: the built-in drawing stands in.

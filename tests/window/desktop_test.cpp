@@ -108,9 +108,8 @@ class DesktopTest : public QObject {
     QCOMPARE(w.windowTitle(), TfrmMain::Caption());
     H->Prompts.Answers = {false};
     H->Prompts.Folders = {FolderText(H->Files)};
-    w.btnStartClick();
+    QTest::mouseClick(w.btnStart, Qt::LeftButton);
     QCOMPARE(w.windowTitle(), TfrmMain::Caption(kBusyTitle));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), kBusyTitle);
     QTRY_VERIFY_WITH_TIMEOUT(!w.lbFiles->isHidden(), kSearchWaitMs);
     QCOMPARE(w.windowTitle(), TfrmMain::Caption());
   }
@@ -127,7 +126,7 @@ class DesktopTest : public QObject {
       namerCentre = namer->frameGeometry().center();
       QTest::mouseClick(namer->BitBtn1, Qt::LeftButton);
     });
-    QTest::mouseClick(w.panSave->lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(Child<QLabel>(w.panSave, "lbNewFileName"), Qt::LeftButton, {}, QPoint(5, 5));
     WhenModal<TfrmFileMover>([&moverCentre](TfrmFileMover* mover) {
       moverCentre = mover->frameGeometry().center();
       QTest::keyClick(mover, Qt::Key_Escape);
@@ -149,10 +148,10 @@ class DesktopTest : public QObject {
       QTest::keyClicks(namer->edNaming, "%3 %0");
       QTest::mouseClick(namer->BitBtn2, Qt::LeftButton);
     });
-    QTest::mouseClick(w.panSave->lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(w.NamingFormat, std::string("%3 %0"));
+    QTest::mouseClick(Child<QLabel>(w.panSave, "lbNewFileName"), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(w.NamingFormat(), std::string("%3 %0"));
     TfrmMain next(H->Prompts);
-    QCOMPARE(next.NamingFormat, std::string("%3 %0"));
+    QCOMPARE(next.NamingFormat(), std::string("%3 %0"));
   }
 
   // A run of the mover keeps its layout, minimum and root for the next one; the confirmation
@@ -197,10 +196,10 @@ class DesktopTest : public QObject {
     TfrmMain& w = *H->Window;
     H->Prompts.Answers = {false};
     H->Prompts.Folders = {FolderText(H->Files)};
-    w.btnStartClick();
+    QTest::mouseClick(w.btnStart, Qt::LeftButton);
     TfrmMain next(H->Prompts);
     H->Prompts.Answers = {false};
-    next.btnStartClick();
+    QTest::mouseClick(next.btnStart, Qt::LeftButton);
     QCOMPARE(H->Prompts.Asked.back().Kind, TScriptedPrompts::TKind::Folder);
     QCOMPARE(H->Prompts.Asked.back().Start, FolderText(H->Files));
   }

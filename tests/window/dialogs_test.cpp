@@ -41,10 +41,10 @@ class DialogsTest : public QObject {
       namer->edNaming->setText("%3 %0");
       namer->BitBtn2->click();
     });
-    w.lbNewFileNameClick();
+    H->ClickNewFileName();
     QCOMPARE(opened, QStringLiteral("%1 - %3 - %0"));
-    QCOMPARE(w.NamingFormat, std::string("%3 %0"));
-    QCOMPARE(w.panSave->lbNewFileName->text(), QStringLiteral("07 Low Tide.mp3"));
+    QCOMPARE(w.NamingFormat(), std::string("%3 %0"));
+    QCOMPARE(Child<QLabel>(w.panSave, "lbNewFileName")->text(), QStringLiteral("07 Low Tide.mp3"));
   }
 
   void namingDialogCancelChangesNothing() {
@@ -55,9 +55,10 @@ class DialogsTest : public QObject {
       namer->edNaming->setText("%0");
       namer->BitBtn1->click();
     });
-    w.lbNewFileNameClick();
-    QCOMPARE(w.NamingFormat, std::string("%1 - %3 - %0"));
-    QCOMPARE(w.panSave->lbNewFileName->text(), QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
+    H->ClickNewFileName();
+    QCOMPARE(w.NamingFormat(), std::string("%1 - %3 - %0"));
+    QCOMPARE(Child<QLabel>(w.panSave, "lbNewFileName")->text(),
+             QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
   }
 
   // After OK the label shows the computed name even for a file that has gone.
@@ -66,26 +67,29 @@ class DialogsTest : public QObject {
     H->ShowFiles({path});
     QVERIFY(std::remove(path.c_str()) == 0);
     WhenModal([](QWidget* dialog) { qobject_cast<TfrmFileNamer*>(dialog)->BitBtn2->click(); });
-    H->Window->lbNewFileNameClick();
-    QCOMPARE(H->Window->panSave->lbNewFileName->text(),
+    H->ClickNewFileName();
+    QCOMPARE(Child<QLabel>(H->Window->panSave, "lbNewFileName")->text(),
              QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
-    H->Window->panTags->edTitle_v2->setText("Other");
-    QCOMPARE(H->Window->panSave->lbNewFileName->text(), QStringLiteral("FILE HAS MOVED"));
+    Child<QLineEdit>(H->Window->panTags, "edTitle_v2")->setText("Other");
+    QCOMPARE(Child<QLabel>(H->Window->panSave, "lbNewFileName")->text(),
+             QStringLiteral("FILE HAS MOVED"));
   }
 
   void newFileNameLooksLikeALink() {
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
     TfrmMain& w = *H->Window;
-    const QColor plain = w.panSave->lbNewFileName->palette().color(QPalette::WindowText);
+    const QColor plain =
+        Child<QLabel>(w.panSave, "lbNewFileName")->palette().color(QPalette::WindowText);
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(w.panSave->lbNewFileName, &enter);
-    QVERIFY(w.panSave->lbNewFileName->font().underline());
-    QCOMPARE(w.panSave->lbNewFileName->palette().color(QPalette::WindowText),
+    QApplication::sendEvent(Child<QLabel>(w.panSave, "lbNewFileName"), &enter);
+    QVERIFY(Child<QLabel>(w.panSave, "lbNewFileName")->font().underline());
+    QCOMPARE(Child<QLabel>(w.panSave, "lbNewFileName")->palette().color(QPalette::WindowText),
              w.palette().color(QPalette::Link));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w.panSave->lbNewFileName, &leave);
-    QVERIFY(!w.panSave->lbNewFileName->font().underline());
-    QCOMPARE(w.panSave->lbNewFileName->palette().color(QPalette::WindowText), plain);
+    QApplication::sendEvent(Child<QLabel>(w.panSave, "lbNewFileName"), &leave);
+    QVERIFY(!Child<QLabel>(w.panSave, "lbNewFileName")->font().underline());
+    QCOMPARE(Child<QLabel>(w.panSave, "lbNewFileName")->palette().color(QPalette::WindowText),
+             plain);
   }
 
   void clickOnTheNewFileNameOpensTheDialog() {
@@ -98,7 +102,7 @@ class DialogsTest : public QObject {
       opened = qobject_cast<TfrmFileNamer*>(dialog) != nullptr;
       qobject_cast<QDialog*>(dialog)->reject();
     });
-    QTest::mouseClick(w.panSave->lbNewFileName, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(Child<QLabel>(w.panSave, "lbNewFileName"), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(opened);
   }
 
@@ -113,11 +117,13 @@ class DialogsTest : public QObject {
       handed = mover->FLines;
       mover->reject();
     });
-    H->Window->Save1Click();
+    H->Choose(H->Window->Save1);
     const std::vector<std::string> sorted = {LineOf(a), LineOf(b)};
     QCOMPARE(handed, sorted);
     QCOMPARE(H->Lines(), sorted);
-    QCOMPARE(H->Window->SelectedIndex(), -1);
+    // The panel still shows b, selected at its sorted place.
+    QCOMPARE(H->Window->SelectedIndex(), 1);
+    QCOMPARE(H->Window->CurrentFile(), b);
     QVERIFY(!H->Window->lbFiles->isHidden());
     QVERIFY(platform::FileExists(H->Work / "LIST.LIST"));
   }
@@ -134,7 +140,7 @@ class DialogsTest : public QObject {
       mover->cbConfirm->click();
       mover->btnMoveFiles->click();
     });
-    H->Window->Save1Click();
+    H->Choose(H->Window->Save1);
     QVERIFY(platform::FileExists(root / "Kestrel/Shoreline/a.mp3"));
     QVERIFY(!platform::FileExists(a));
     QVERIFY(!platform::FileExists(H->Work / "LIST.LIST"));

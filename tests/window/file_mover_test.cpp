@@ -36,6 +36,14 @@ std::string Line(const std::string& path, const std::string& artist, const std::
   return path + "\x01" + artist + "\x02title\x03" + album + "\x04" + genre + "\x05" + "01";
 }
 
+// Ticks the confirmation and clicks "Move Files", as a person does.
+void ConfirmAndMove(TfrmFileMover& dialog) {
+  QTest::mouseClick(dialog.cbConfirm, Qt::LeftButton, {},
+                    QPoint(6, dialog.cbConfirm->height() / 2));
+  QVERIFY(dialog.btnMoveFiles->isEnabled());
+  QTest::mouseClick(dialog.btnMoveFiles, Qt::LeftButton);
+}
+
 }  // namespace
 
 class FileMoverTest : public QObject {
@@ -188,7 +196,7 @@ class FileMoverTest : public QObject {
     dialog.SetMoveTypeIndex(0);
     dialog.edMinFilesInFolder->setValue(1);
     dialog.edRootPath->setText(Q(root.Path()));
-    dialog.btnMoveFilesClick();
+    ConfirmAndMove(dialog);
     QCOMPARE(ReadFileBytes(root / "pop/Ash/a.mp3"), std::string("a"));
     QCOMPARE(ReadFileBytes(root / "pop/Ash/b.mp3"), std::string("b"));
     QVERIFY(prompts.Asked.empty());
@@ -199,7 +207,7 @@ class FileMoverTest : public QObject {
     TScriptedPrompts prompts;
     TfrmFileMover dialog(prompts);
     dialog.edRootPath->setText(Q(root.Path()));
-    dialog.btnMoveFilesClick();
+    ConfirmAndMove(dialog);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.pbMain->value(), dialog.pbMain->maximum());
     QVERIFY(std::filesystem::is_empty(root.Path()));

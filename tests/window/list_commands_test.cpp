@@ -39,7 +39,7 @@ class ListCommandsTest : public QObject {
     const std::vector<std::string> before = H->Lines();
     const std::string listBytes = ReadFileBytes(H->Work / "LIST.LIST");
 
-    H->Window->RemoveFilesallreadyfixed1Click();
+    H->Choose(H->Window->RemoveFilesallreadyfixed1);
     const std::vector<std::string> expected = {before[1], before[3], before[4]};
     QCOMPARE(H->Lines(), expected);
     ExpectFirstShown(b, 3);
@@ -56,7 +56,7 @@ class ListCommandsTest : public QObject {
     QVERIFY(std::remove(gone.c_str()) == 0);
     const std::vector<std::string> before = H->Lines();
 
-    H->Window->Keeponlyfilesthathasversion1ID3information1Click();
+    H->Choose(H->Window->Keeponlyfilesthathasversion1ID3information1);
     const std::vector<std::string> expected = {before[1], before[3]};
     QCOMPARE(H->Lines(), expected);
     ExpectFirstShown(with, 2);
@@ -64,7 +64,7 @@ class ListCommandsTest : public QObject {
 
   void filterThatDropsEverythingReturnsToTheStart() {
     H->ShowFiles({H->Add("a.mp3", Named("A")), H->Add("b.mp3", Named("B"))});
-    H->Window->Keeponlyfilesthathasversion1ID3information1Click();
+    H->Choose(H->Window->Keeponlyfilesthathasversion1ID3information1);
     QCOMPARE(H->Window->ListModel().Count(), 0);
     QVERIFY(H->Window->panInfo->isHidden());
     QVERIFY(H->Window->lbFiles->isHidden());
@@ -94,8 +94,10 @@ class ListCommandsTest : public QObject {
                   .arg(w.lbFiles->isEnabled() ? "enabled" : "disabled")
                   .arg(w.panInfo->isHidden() ? "hidden" : "shown");
     });
-    watcher.start();
-    w.Keeponlyfilesthathasversion1ID3information1Click();
+    // The watch begins as the menu closes, just before its item acts.
+    H->ShowWindow();
+    connect(w.popMenuFileList, &QMenu::aboutToHide, &watcher, [&watcher] { watcher.start(); });
+    H->Choose(w.Keeponlyfilesthathasversion1ID3information1);
     watcher.stop();
     QCOMPARE(seen, (QStringList{"51 of 55 disabled hidden", "1 of 55 disabled hidden"}));
     QCOMPARE(w.ListModel().Count(), 55);
@@ -116,32 +118,36 @@ class ListCommandsTest : public QObject {
     H->ShowLines({beta, alpha10, upper, alpha100, alpha2, spaced});
     TfrmMain& w = *H->Window;
     const std::string shown = w.CurrentFile();
-    const QString artist = w.panTags->edArtist_v2->text();
+    const QString artist = Child<QLineEdit>(w.panTags, "edArtist_v2")->text();
     const std::string listBytes = ReadFileBytes(H->Work / "LIST.LIST");
 
-    w.menuitemSortClick();
+    H->Choose(w.menuitemSort);
     const std::vector<std::string> expected = {spaced, alpha2, alpha10, alpha100, upper, beta};
     QCOMPARE(H->Lines(), expected);
-    QCOMPARE(w.SelectedIndex(), -1);
+    // The shown entry stays shown, selected at its new place.
+    QCOMPARE(w.SelectedIndex(), 5);
+    QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("6 of 6"));
     QCOMPARE(w.CurrentFile(), shown);
-    QCOMPARE(w.panTags->edArtist_v2->text(), artist);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), artist);
     QVERIFY(!w.panInfo->isHidden());
     QCOMPARE(ReadFileBytes(H->Work / "LIST.LIST"), listBytes);
   }
 
   void sortOfAnEmptyList() {
     H->ShowLines({});
-    H->Window->menuitemSortClick();
+    H->Choose(H->Window->menuitemSort);
     QCOMPARE(H->Window->ListModel().Count(), 0);
   }
 
   void skipInTheMiddleShowsTheNext() {
     const std::vector<std::string> paths = ThreeFiles();
     TfrmMain& w = *H->Window;
-    w.SelectIndex(1);
-    w.lbFilesClick();
-    w.btnSkipClick();
+    H->ClickShownRow(1);
+    H->ClickSkip();
     QCOMPARE(H->Lines(), (std::vector<std::string>{LineOf(paths[0]), LineOf(paths[2])}));
+    std::vector<std::string> saved;
+    QVERIFY(!LoadListFile(H->Work / "LIST.LIST", saved));
+    QCOMPARE(saved, H->Lines());
     QCOMPARE(w.SelectedIndex(), 1);
     QCOMPARE(w.CurrentFile(), paths[2]);
     QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("2 of 2"));
@@ -151,9 +157,8 @@ class ListCommandsTest : public QObject {
   void skipAtTheEndShowsTheNewLast() {
     const std::vector<std::string> paths = ThreeFiles();
     TfrmMain& w = *H->Window;
-    w.SelectIndex(2);
-    w.lbFilesClick();
-    w.btnSkipClick();
+    H->ClickShownRow(2);
+    H->ClickSkip();
     QCOMPARE(w.SelectedIndex(), 1);
     QCOMPARE(w.CurrentFile(), paths[1]);
   }
@@ -162,7 +167,7 @@ class ListCommandsTest : public QObject {
     const std::string only = H->Add("a.mp3", Named("A"));
     H->ShowFiles({only});
     TfrmMain& w = *H->Window;
-    w.btnSkipClick();
+    H->ClickSkip();
     QCOMPARE(w.ListModel().Count(), 0);
     QVERIFY(w.CurrentFile().empty());
     QVERIFY(w.panInfo->isHidden());
@@ -172,13 +177,22 @@ class ListCommandsTest : public QObject {
     QVERIFY(platform::FileExists(only));
   }
 
+  // With no entry selected the panel is cleared and Skip is off; the Delete key does nothing.
   void skipWithNothingSelectedDoesNothing() {
-    const std::vector<std::string> paths = ThreeFiles();
+    ThreeFiles();
     TfrmMain& w = *H->Window;
-    w.menuitemSortClick();  // leaves nothing selected
-    w.btnSkipClick();
+    H->ShowWindow();
+    H->ClickRow(0, Qt::ControlModifier);  // takes the selection away
+    QCOMPARE(w.SelectedIndex(), -1);
+    QVERIFY(w.CurrentFile().empty());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSkip")->isEnabled());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
+    QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("No entry selected: click one in the list"));
+    H->ClickSkip();
+    QTest::keyClick(w.lbFiles, Qt::Key_Delete);
     QCOMPARE(w.ListModel().Count(), 3);
-    QCOMPARE(w.CurrentFile(), paths[0]);
+    QCOMPARE(w.lbCurrentFile->text(),
+             QStringLiteral("Nothing to skip: click an entry in the list"));
   }
 
   void skipOfAMissingEntryClearsTheShownFile() {
@@ -186,9 +200,8 @@ class ListCommandsTest : public QObject {
     TfrmMain& w = *H->Window;
     QVERIFY(std::remove(paths[1].c_str()) == 0);
     QVERIFY(std::remove(paths[2].c_str()) == 0);
-    w.SelectIndex(1);
-    w.lbFilesClick();
-    w.btnSkipClick();
+    H->ClickShownRow(1);
+    H->ClickSkip();
     // The entry after it has no file either: nothing new is shown, and no file is current.
     QCOMPARE(w.SelectedIndex(), 1);
     QVERIFY(w.CurrentFile().empty());
@@ -206,8 +219,8 @@ class ListCommandsTest : public QObject {
     QTest::keyClick(w.lbFiles, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(w.ListModel().Count(), 1);
     // Elsewhere Delete is the edit box's own.
-    w.panTags->edArtist_v2->setFocus();
-    QTest::keyClick(w.panTags->edArtist_v2, Qt::Key_Delete);
+    Child<QLineEdit>(w.panTags, "edArtist_v2")->setFocus();
+    QTest::keyClick(Child<QLineEdit>(w.panTags, "edArtist_v2"), Qt::Key_Delete);
     QCOMPARE(w.ListModel().Count(), 1);
   }
 

@@ -80,7 +80,8 @@ class ListInputTest : public QObject {
     QFETCH(bool, byKeys);
     TfrmMain& w = *H->Window;
     H->ClickRow(earlier);
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString::fromStdString(Artist(earlier)));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(),
+             QString::fromStdString(Artist(earlier)));
     if (byKeys) {
       w.lbFiles->setFocus();
       const Qt::Key key = chosen > earlier ? Qt::Key_Down : Qt::Key_Up;
@@ -89,7 +90,8 @@ class ListInputTest : public QObject {
       H->ClickRow(chosen);
     }
     QCOMPARE(w.SelectedIndex(), chosen);
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString::fromStdString(Artist(chosen)));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(),
+             QString::fromStdString(Artist(chosen)));
     QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("%1 of %2").arg(chosen + 1).arg(kFiles));
     QCOMPARE(w.CurrentFile(), FPaths[std::size_t(chosen)]);
 
@@ -98,7 +100,7 @@ class ListInputTest : public QObject {
       QTest::keyClick(w.lbFiles, Qt::Key_S, Qt::AltModifier);
       QTRY_COMPARE(H->Lines().size(), std::size_t(kFiles - 1));
     } else {
-      QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSave"), Qt::LeftButton);
     }
     for (int i = 0; i < kFiles; ++i) {
       const std::string renamed = H->Files / SavedName(i);
@@ -118,7 +120,8 @@ class ListInputTest : public QObject {
     // The entry that followed moves up and is shown.
     const int next = chosen == kFiles - 1 ? chosen - 1 : chosen + 1;
     QCOMPARE(w.CurrentFile(), FPaths[std::size_t(next)]);
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString::fromStdString(Artist(next)));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(),
+             QString::fromStdString(Artist(next)));
   }
 
   // Skip by its button and Delete in the list drop the entry shown, after any earlier choice.
@@ -126,16 +129,16 @@ class ListInputTest : public QObject {
     TfrmMain& w = *H->Window;
     H->ClickRow(3);
     H->ClickRow(1);
-    QTest::mouseClick(w.panSave->btnSkip, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSkip"), Qt::LeftButton);
     QCOMPARE(H->Lines(), (std::vector<std::string>{LineOf(FPaths[0]), LineOf(FPaths[2]),
                                                    LineOf(FPaths[3]), LineOf(FPaths[4])}));
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString::fromStdString(Artist(2)));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString::fromStdString(Artist(2)));
 
     H->ClickRow(3);  // FPaths[4]
     QTest::keyClick(w.lbFiles->viewport(), Qt::Key_Delete);
     QCOMPARE(H->Lines(),
              (std::vector<std::string>{LineOf(FPaths[0]), LineOf(FPaths[2]), LineOf(FPaths[3])}));
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString::fromStdString(Artist(3)));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString::fromStdString(Artist(3)));
     for (const std::string& path : FPaths) QVERIFY(!IsSaved(path));
   }
 
@@ -150,14 +153,15 @@ class ListInputTest : public QObject {
     QVERIFY(!menu->isVisible());
     QCOMPARE(w.SelectedIndex(), 1);
     QCOMPARE(w.CurrentFile(), FPaths[1]);
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString::fromStdString(Artist(1)));
-    QTest::mouseClick(w.panSave->btnSkip, Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString::fromStdString(Artist(1)));
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSkip"), Qt::LeftButton);
     QCOMPARE(H->Lines().size(), std::size_t(kFiles - 1));
     QCOMPARE(H->Lines()[1], LineOf(FPaths[2]));
   }
 
-  // Sort leaves nothing selected and the panel as it was; focus coming into the list by Tab or
-  // Shift+Tab selects nothing, so the panel and the file it names stay, and Save saves nothing.
+  // Sort keeps the shown entry selected at its new place; focus coming into the list by Tab or
+  // Shift+Tab changes nothing, so the panel and the file it names stay, and Save saves that file
+  // and no other.
   void sortThenTabIntoTheListKeepsThePanel_data() {
     QTest::addColumn<bool>("backwards");
     QTest::newRow("Tab") << false;
@@ -168,21 +172,25 @@ class ListInputTest : public QObject {
     TfrmMain& w = *H->Window;
     H->ClickRow(2);
     H->ChooseFromListMenu(2, w.menuitemSort);
-    QCOMPARE(w.SelectedIndex(), -1);
+    const int shownRow = w.SelectedIndex();
+    QCOMPARE(DecodeListLine(H->Lines()[std::size_t(shownRow)]).FileName, FPaths[2]);
     // From a box of the panel, Tab (or Shift+Tab) goes round the window until the list.
-    QTest::mouseClick(w.panTags->edYear_v2, Qt::LeftButton);
+    QTest::mouseClick(Child<QLineEdit>(w.panTags, "edYear_v2"), Qt::LeftButton);
     const Qt::KeyboardModifiers direction = backwards ? Qt::ShiftModifier : Qt::NoModifier;
     for (int step = 0; step < 40 && QApplication::focusWidget() != w.lbFiles; ++step) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, direction);
     }
     QCOMPARE(QApplication::focusWidget(), w.lbFiles);
     QVERIFY(w.panInfo->isVisible());
-    QCOMPARE(w.SelectedIndex(), -1);
+    QCOMPARE(w.SelectedIndex(), shownRow);
     QCOMPARE(w.CurrentFile(), FPaths[2]);
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString::fromStdString(Artist(2)));
-    QTest::keyClick(w.lbFiles, Qt::Key_S, Qt::AltModifier);
-    for (const std::string& path : FPaths) QVERIFY(!IsSaved(path));
-    QCOMPARE(H->Lines().size(), std::size_t(kFiles));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString::fromStdString(Artist(2)));
+    H->ClickSave();
+    QVERIFY(!platform::FileExists(FPaths[2]));  // saved and renamed
+    for (std::size_t i = 0; i < FPaths.size(); ++i) {
+      if (i != 2) QVERIFY(!IsSaved(FPaths[i]));
+    }
+    QCOMPARE(H->Lines().size(), std::size_t(kFiles - 1));
   }
 
   // Closing the mover without a run changes nothing else: the list stays sorted and shown, the
@@ -201,8 +209,8 @@ class ListInputTest : public QObject {
     QVERIFY(w.panInfo->isVisible());
     QVERIFY(w.lbFiles->isVisible());
     QCOMPARE(w.CurrentFile(), FPaths[3]);
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString::fromStdString(Artist(3)));
-    QCOMPARE(w.SelectedIndex(), -1);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString::fromStdString(Artist(3)));
+    QCOMPARE(DecodeListLine(H->Lines()[std::size_t(w.SelectedIndex())]).FileName, FPaths[3]);
     QVERIFY(platform::FileExists(H->Work / "LIST.LIST"));
   }
 
@@ -210,8 +218,9 @@ class ListInputTest : public QObject {
   void filtersFromTheMenu() {
     TfrmMain& w = *H->Window;
     H->ClickRow(0);
-    w.panSave->cbRenameFile->setChecked(false);
-    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);  // FPaths[0] now carries the marker
+    Child<QCheckBox>(w.panSave, "cbRenameFile")->setChecked(false);
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSave"),
+                      Qt::LeftButton);  // FPaths[0] now carries the marker
     H->ClickRow(2);
     H->ChooseFromListMenu(2, w.RemoveFilesallreadyfixed1);
     QCOMPARE(H->Lines().size(), std::size_t(kFiles - 1));
@@ -228,39 +237,41 @@ class ListInputTest : public QObject {
   void valueMenuFromARightClick() {
     TfrmMain& w = *H->Window;
     H->ClickRow(1);
-    QTest::mouseClick(w.panTags->edAlbum_v2, Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), w.panTags->edAlbum_v2);
-    PointerClick(w.panTags->edAlbum_v2, QPoint(10, 10), Qt::RightButton);
-    QVERIFY(QTest::qWaitForWindowExposed(w.panTags->popMenu));
+    QTest::mouseClick(Child<QLineEdit>(w.panTags, "edAlbum_v2"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(w.panTags, "edAlbum_v2"));
+    PointerClick(Child<QLineEdit>(w.panTags, "edAlbum_v2"), QPoint(10, 10), Qt::RightButton);
+    QVERIFY(QTest::qWaitForWindowExposed(Child<QMenu>(w.panTags, "popMenu")));
     // Down to "ID3 v2", and Right opens its values.
-    QTest::keyClick(w.panTags->popMenu, Qt::Key_Down);
-    QTest::keyClick(w.panTags->popMenu, Qt::Key_Down);
-    QCOMPARE(w.panTags->popMenu->activeAction(), w.panTags->menuItemID3v2);
-    QTest::keyClick(w.panTags->popMenu, Qt::Key_Right);
-    QMenu* values = w.panTags->menuItemID3v2->menu();
+    QTest::keyClick(Child<QMenu>(w.panTags, "popMenu"), Qt::Key_Down);
+    QTest::keyClick(Child<QMenu>(w.panTags, "popMenu"), Qt::Key_Down);
+    QCOMPARE(Child<QMenu>(w.panTags, "popMenu")->activeAction(),
+             Child<QAction>(w.panTags, "menuItemID3v2"));
+    QTest::keyClick(Child<QMenu>(w.panTags, "popMenu"), Qt::Key_Right);
+    QMenu* values = Child<QAction>(w.panTags, "menuItemID3v2")->menu();
     QVERIFY(QTest::qWaitForWindowExposed(values));
     QAction* title = values->actions().at(1);
     QTest::mouseClick(values, Qt::LeftButton, {}, ItemPoint(values, title));
-    QCOMPARE(w.panTags->edAlbum_v2->text(), QString::fromStdString(Title(1)));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edAlbum_v2")->text(), QString::fromStdString(Title(1)));
   }
 
   // Check boxes and copy buttons by the pointer; the copy-all keys by the keyboard.
   void checkBoxesAndCopyButtons() {
     TfrmMain& w = *H->Window;
     H->ClickRow(0);
-    QVERIFY(!w.panTags->gpID1->isEnabled());
-    QTest::mouseClick(w.panTags->cbInfo_v1, Qt::LeftButton);
-    QVERIFY(w.panTags->gpID1->isEnabled());
-    QTest::keyClicks(w.panTags->edTitle_v1, "Typed");
-    QTest::mouseClick(w.panTags->btn_v1_Title, Qt::LeftButton);
-    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("Typed"));
-    QTest::mouseClick(w.panTags->cbInfo_v1, Qt::LeftButton);
-    QVERIFY(!w.panTags->gpID1->isEnabled());
-    QTest::mouseClick(w.panTags->edYear_v2, Qt::LeftButton);
-    QTest::keyClick(w.panTags->edYear_v2, Qt::Key_Period, Qt::AltModifier);  // every ID3v1 field
-    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("Typed"));
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString());
-    QVERIFY(!w.panSave->btnSave->isEnabled());
+    QVERIFY(!Child<QGroupBox>(w.panTags, "gpID1")->isEnabled());
+    QTest::mouseClick(Child<QCheckBox>(w.panTags, "cbInfo_v1"), Qt::LeftButton);
+    QVERIFY(Child<QGroupBox>(w.panTags, "gpID1")->isEnabled());
+    QTest::keyClicks(Child<QLineEdit>(w.panTags, "edTitle_v1"), "Typed");
+    QTest::mouseClick(Child<QToolButton>(w.panTags, "btn_v1_Title"), Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), QStringLiteral("Typed"));
+    QTest::mouseClick(Child<QCheckBox>(w.panTags, "cbInfo_v1"), Qt::LeftButton);
+    QVERIFY(!Child<QGroupBox>(w.panTags, "gpID1")->isEnabled());
+    QTest::mouseClick(Child<QLineEdit>(w.panTags, "edYear_v2"), Qt::LeftButton);
+    QTest::keyClick(Child<QLineEdit>(w.panTags, "edYear_v2"), Qt::Key_Period,
+                    Qt::AltModifier);  // every ID3v1 field
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), QStringLiteral("Typed"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
   }
 
   // A value longer than its box shows its start.
@@ -271,11 +282,11 @@ class ListInputTest : public QObject {
         "long.mp3", TTagFields{.Artist = "A", .Title = "Start " + longTitle, .Album = longTitle});
     H->ShowFiles({path});
     H->ClickRow(0);
-    QCOMPARE(w.panTags->edTitle_v2->cursorPosition(), 0);
-    QCOMPARE(w.panTags->edAlbum_v2->cursorPosition(), 0);
-    QTest::mouseClick(w.panTags->cbInfo_file, Qt::LeftButton);
-    QTest::mouseClick(w.panTags->btn_file_Title, Qt::LeftButton);
-    QCOMPARE(w.panTags->edTitle_v2->cursorPosition(), 0);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->cursorPosition(), 0);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edAlbum_v2")->cursorPosition(), 0);
+    QTest::mouseClick(Child<QCheckBox>(w.panTags, "cbInfo_file"), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(w.panTags, "btn_file_Title"), Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->cursorPosition(), 0);
   }
 
  private:

@@ -47,9 +47,9 @@ class MainOrganiserTest : public QObject {
     const std::string second = FHarness->Add("b.mp3", Song("Ash", "Embers"));
     FHarness->ShowFiles({first, second});
     QCOMPARE(window.CurrentFile(), first);
-    window.panTags->edTrack_v2->setText("300");
-    window.panTags->edAlbum_v2->setText("  Shoreline ");
-    window.panSave->btnSave->click();
+    Child<QLineEdit>(window.panTags, "edTrack_v2")->setText("300");
+    Child<QLineEdit>(window.panTags, "edAlbum_v2")->setText("  Shoreline ");
+    Child<QPushButton>(window.panSave, "btnSave")->click();
 
     const std::string renamed = FHarness->Files / "Kestrel - 300 - Low Tide.mp3";
     QVERIFY(platform::FileExists(renamed));
@@ -63,8 +63,8 @@ class MainOrganiserTest : public QObject {
     QCOMPARE(window.CurrentFile(), second);
     QVERIFY(FHarness->Prompts.Asked.size() == 1);  // the quick-load question only
 
-    window.panSave->cbRenameFile->setChecked(false);
-    window.panSave->btnSave->click();  // the last entry
+    Child<QCheckBox>(window.panSave, "cbRenameFile")->setChecked(false);
+    Child<QPushButton>(window.panSave, "btnSave")->click();  // the last entry
     QVERIFY(platform::FileExists(second));
     QVERIFY(FHarness->Lines().empty());
     QVERIFY(window.btnStart->isEnabled());
@@ -77,7 +77,7 @@ class MainOrganiserTest : public QObject {
     FHarness->ShowFiles({file});
     test::TFaultScope faults;
     faults.FailCallsOnPaths(platform::TOperation::Rename, file, EACCES);  // the file's rename
-    window.panSave->btnSave->click();
+    Child<QPushButton>(window.panSave, "btnSave")->click();
     faults.Clear();
     const QStringList errors = FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error);
     QCOMPARE(errors.size(), 1);
@@ -96,10 +96,10 @@ class MainOrganiserTest : public QObject {
     TfrmMain& window = *FHarness->Window;
     const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
     FHarness->ShowFiles({file});
-    window.panSave->cbRenameFile->setChecked(false);
+    Child<QCheckBox>(window.panSave, "cbRenameFile")->setChecked(false);
     test::TFaultScope faults;
     faults.FailNthCall(platform::TOperation::Rename, 1, EIO);  // the rewrite's replace
-    window.panSave->btnSave->click();
+    Child<QPushButton>(window.panSave, "btnSave")->click();
     faults.Clear();
     const QStringList errors = FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error);
     QCOMPARE(errors.size(), 1);
@@ -109,11 +109,10 @@ class MainOrganiserTest : public QObject {
   }
 
   void saveWithoutAFileDoesNothing() {
-    TfrmMain& window = *FHarness->Window;
     const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide"));
     FHarness->ShowFiles({file});
     std::filesystem::remove(file);
-    window.btnSaveClick();
+    FHarness->ClickSave();
     QCOMPARE(FHarness->Lines().size(), std::size_t{1});
     QVERIFY(FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error).isEmpty());
   }
@@ -128,30 +127,30 @@ class MainOrganiserTest : public QObject {
       namer->edNaming->setText("%3 %0");
       namer->BitBtn2->click();
     });
-    window.lbNewFileNameClick();
-    QCOMPARE(window.NamingFormat, std::string("%3 %0"));
-    QCOMPARE(window.panSave->lbNewFileName->text(), QString("07 Low Tide.mp3"));
+    FHarness->ClickNewFileName();
+    QCOMPARE(window.NamingFormat(), std::string("%3 %0"));
+    QCOMPARE(Child<QLabel>(window.panSave, "lbNewFileName")->text(), QString("07 Low Tide.mp3"));
 
     WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
       namer->edNaming->setText("%0");
       namer->BitBtn1->click();
     });
-    window.lbNewFileNameClick();
-    QCOMPARE(window.NamingFormat, std::string("%3 %0"));
-    QCOMPARE(window.panSave->lbNewFileName->text(), QString("07 Low Tide.mp3"));
+    FHarness->ClickNewFileName();
+    QCOMPARE(window.NamingFormat(), std::string("%3 %0"));
+    QCOMPARE(Child<QLabel>(window.panSave, "lbNewFileName")->text(), QString("07 Low Tide.mp3"));
   }
 
   void labelLooksLikeALinkUnderTheMouse() {
     TfrmMain& window = *FHarness->Window;
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(window.panSave->lbNewFileName, &enter);
-    QVERIFY(window.panSave->lbNewFileName->font().underline());
-    QCOMPARE(window.panSave->lbNewFileName->palette().color(QPalette::WindowText),
-             window.panSave->lbNewFileName->palette().color(QPalette::Link));
+    QApplication::sendEvent(Child<QLabel>(window.panSave, "lbNewFileName"), &enter);
+    QVERIFY(Child<QLabel>(window.panSave, "lbNewFileName")->font().underline());
+    QCOMPARE(Child<QLabel>(window.panSave, "lbNewFileName")->palette().color(QPalette::WindowText),
+             Child<QLabel>(window.panSave, "lbNewFileName")->palette().color(QPalette::Link));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(window.panSave->lbNewFileName, &leave);
-    QVERIFY(!window.panSave->lbNewFileName->font().underline());
-    QCOMPARE(window.panSave->lbNewFileName->palette().color(QPalette::WindowText),
+    QApplication::sendEvent(Child<QLabel>(window.panSave, "lbNewFileName"), &leave);
+    QVERIFY(!Child<QLabel>(window.panSave, "lbNewFileName")->font().underline());
+    QCOMPARE(Child<QLabel>(window.panSave, "lbNewFileName")->palette().color(QPalette::WindowText),
              window.panInfo->palette().color(QPalette::WindowText));
   }
 
@@ -169,7 +168,7 @@ class MainOrganiserTest : public QObject {
       mover->cbConfirm->click();
       mover->btnMoveFiles->click();
     });
-    window.Save1Click();
+    FHarness->Choose(window.Save1);
     QVERIFY(platform::FileExists(root / "Kestrel/a.mp3"));
     QVERIFY(platform::FileExists(root / "Ash/b.mp3"));
     QVERIFY(!platform::FileExists(kListFileName));
@@ -181,7 +180,7 @@ class MainOrganiserTest : public QObject {
     const std::string a = FHarness->Add("a.mp3", Song("Kestrel", "One"));
     FHarness->ShowFiles({a});
     WhenModal<TfrmFileMover>([](TfrmFileMover* mover) { mover->reject(); });
-    window.Save1Click();
+    FHarness->Choose(window.Save1);
     QVERIFY(platform::FileExists(a));
     QVERIFY(platform::FileExists(kListFileName));
     QCOMPARE(FHarness->Lines().size(), std::size_t{1});

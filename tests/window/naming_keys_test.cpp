@@ -6,7 +6,9 @@
 #include <QListView>
 #include <QPushButton>
 
+#include "modal.h"
 #include "platform/files.h"
+#include "window/file_namer.h"
 #include "window_harness.h"
 
 using namespace sorrelwright;
@@ -28,7 +30,7 @@ class NamingKeysTest : public QObject {
 
   void newNameShownOnSelection() {
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
-    QCOMPARE(H->Window->panSave->lbNewFileName->text(),
+    QCOMPARE(Child<QLabel>(H->Window->panSave, "lbNewFileName")->text(),
              QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
   }
 
@@ -36,13 +38,13 @@ class NamingKeysTest : public QObject {
     WriteFileBytes(H->Files / "Kestrel - 07 - Low Tide.mp3", "other");
     WriteFileBytes(H->Files / "Kestrel - 07 - Low Tide (1).mp3", "other");
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
-    QCOMPARE(H->Window->panSave->lbNewFileName->text(),
+    QCOMPARE(Child<QLabel>(H->Window->panSave, "lbNewFileName")->text(),
              QStringLiteral("Kestrel - 07 - Low Tide (2).mp3"));
   }
 
   void fittingNameStaysAsItIs() {
     H->ShowFiles({H->Add("Kestrel - 07 - Low Tide.mp3", kKestrel)});
-    QCOMPARE(H->Window->panSave->lbNewFileName->text(),
+    QCOMPARE(Child<QLabel>(H->Window->panSave, "lbNewFileName")->text(),
              QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
   }
 
@@ -72,25 +74,34 @@ class NamingKeysTest : public QObject {
     QFETCH(QString, name);
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
     H->Window->findChild<QLineEdit*>(box)->setText(text);
-    QCOMPARE(H->Window->panSave->lbNewFileName->text(), name);
+    QCOMPARE(Child<QLabel>(H->Window->panSave, "lbNewFileName")->text(), name);
   }
 
-  void patternChangeTakesEffectAtTheNextEdit() {
+  // A pattern set in the naming dialog names the shown file at once and at every later edit.
+  void patternChangeTakesEffectAtOnceAndAtTheNextEdit() {
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
     TfrmMain& w = *H->Window;
-    w.NamingFormat = "%3 %0 [%2]";
-    w.panTags->cbGenre_v2->setEditText("Jazz");
-    QCOMPARE(w.panSave->lbNewFileName->text(), QStringLiteral("07 Low Tide [Shoreline].mp3"));
-    QCOMPARE(w.BuildTargetName(w.NamingFormat, w.CurrentFile()),
-             H->Files / "07 Low Tide [Shoreline].mp3");
+    WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
+      namer->edNaming->selectAll();
+      QTest::keyClicks(namer->edNaming, "%3 %0");
+      QTest::keyClick(namer->edNaming, Qt::Key_Return);
+    });
+    H->ClickNewFileName();
+    QCOMPARE(Child<QLabel>(w.panSave, "lbNewFileName")->text(), QStringLiteral("07 Low Tide.mp3"));
+    QTest::keyClicks(Child<QComboBox>(w.panTags, "cbGenre_v2"), "Jazz");
+    QTest::keyClick(Child<QLineEdit>(w.panTags, "edTitle_v2"), Qt::Key_End);
+    QTest::keyClicks(Child<QLineEdit>(w.panTags, "edTitle_v2"), " II");
+    QCOMPARE(Child<QLabel>(w.panSave, "lbNewFileName")->text(),
+             QStringLiteral("07 Low Tide II.mp3"));
   }
 
   void movedFileIsReported() {
     const std::string path = H->Add("track07.mp3", kKestrel);
     H->ShowFiles({path});
     QVERIFY(std::remove(path.c_str()) == 0);
-    H->Window->panTags->edYear_v2->setText("2001");
-    QCOMPARE(H->Window->panSave->lbNewFileName->text(), QStringLiteral("FILE HAS MOVED"));
+    Child<QLineEdit>(H->Window->panTags, "edYear_v2")->setText("2001");
+    QCOMPARE(Child<QLabel>(H->Window->panSave, "lbNewFileName")->text(),
+             QStringLiteral("FILE HAS MOVED"));
   }
 
   void altKeysCopyAllFields_data() {
@@ -114,10 +125,10 @@ class NamingKeysTest : public QObject {
     TfrmMain& w = *H->Window;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.panTags->edAlbum_v2->setFocus();
-    QTest::keyClick(w.panTags->edAlbum_v2, Qt::Key(key), Qt::AltModifier);
-    QCOMPARE(w.panTags->edArtist_v2->text(), artist);
-    QCOMPARE(w.panTags->edYear_v2->text(), year);
+    Child<QLineEdit>(w.panTags, "edAlbum_v2")->setFocus();
+    QTest::keyClick(Child<QLineEdit>(w.panTags, "edAlbum_v2"), Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), artist);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edYear_v2")->text(), year);
   }
 
   void altKeysNeedAShownFile() {
@@ -130,19 +141,23 @@ class NamingKeysTest : public QObject {
     QVERIFY(std::remove(path.c_str()) == 0);
     w.lbFiles->setFocus();
     QTest::keyClick(w.lbFiles, Qt::Key_Comma, Qt::AltModifier);
-    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QStringLiteral("Kestrel"));
     // Without Alt nothing is copied either.
-    QVERIFY(!w.FormKeyDown(Qt::Key_Comma, Qt::ControlModifier));
+    QTest::keyClick(w.lbFiles, Qt::Key_Comma, Qt::ControlModifier);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QStringLiteral("Kestrel"));
   }
 
   void altKeysActWithTheGroupsDisabled() {
     const TTagFields v2{.Artist = "Kestrel", .Title = "Low Tide"};
     H->ShowFiles({H->Add("Wader - Mudflat.mp3", v2)});
     TfrmMain& w = *H->Window;
-    QVERIFY(!w.panTags->gpID1->isEnabled());
-    QVERIFY(w.FormKeyDown(Qt::Key_Period, Qt::AltModifier | Qt::ShiftModifier));
-    QCOMPARE(w.panTags->edArtist_v2->text(), QString());
-    QVERIFY(!w.panSave->btnSave->isEnabled());
+    QVERIFY(!Child<QGroupBox>(w.panTags, "gpID1")->isEnabled());
+    H->ShowWindow();
+    auto* year = Child<QLineEdit>(w.panTags, "edYear_v2");
+    QTest::mouseClick(year, Qt::LeftButton);
+    QTest::keyClick(year, Qt::Key_Period, Qt::AltModifier | Qt::ShiftModifier);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
   }
 
  private:

@@ -55,36 +55,36 @@ class PanelTest : public QObject {
     H->ShowFiles({path});
     TfrmMain& w = *H->Window;
     QCOMPARE(w.CurrentFile(), path);
-    QVERIFY(w.panTags->cbInfo_v1->isChecked());
-    QVERIFY(w.panTags->gpID1->isEnabled());
-    QCOMPARE(w.panTags->edArtist_v1->text(), QStringLiteral("Heron"));
-    QCOMPARE(w.panTags->edTitle_v1->text(), QStringLiteral("Ebb"));
-    QCOMPARE(w.panTags->edAlbum_v1->text(), QStringLiteral("Estuary"));
-    QCOMPARE(w.panTags->edTrack_v1->text(), QStringLiteral("3"));
-    QCOMPARE(w.panTags->edYear_v1->text(), QStringLiteral("2001"));
-    QCOMPARE(w.panTags->cbGenre_v1->currentText(), QStringLiteral("Rock"));
+    QVERIFY(Child<QCheckBox>(w.panTags, "cbInfo_v1")->isChecked());
+    QVERIFY(Child<QGroupBox>(w.panTags, "gpID1")->isEnabled());
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v1")->text(), QStringLiteral("Heron"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v1")->text(), QStringLiteral("Ebb"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edAlbum_v1")->text(), QStringLiteral("Estuary"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTrack_v1")->text(), QStringLiteral("3"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edYear_v1")->text(), QStringLiteral("2001"));
+    QCOMPARE(Child<QComboBox>(w.panTags, "cbGenre_v1")->currentText(), QStringLiteral("Rock"));
 
-    QVERIFY(w.panTags->cbInfo_v2->isChecked());
-    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
-    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("Low Tide"));
-    QCOMPARE(w.panTags->edAlbum_v2->text(), QStringLiteral("Shoreline"));
-    QCOMPARE(w.panTags->edTrack_v2->text(), QStringLiteral("7"));
-    QCOMPARE(w.panTags->edYear_v2->text(), QStringLiteral("1999"));
-    QCOMPARE(w.panTags->cbGenre_v2->currentText(), QStringLiteral("Pop"));
+    QVERIFY(Child<QCheckBox>(w.panTags, "cbInfo_v2")->isChecked());
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QStringLiteral("Kestrel"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), QStringLiteral("Low Tide"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edAlbum_v2")->text(), QStringLiteral("Shoreline"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTrack_v2")->text(), QStringLiteral("7"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edYear_v2")->text(), QStringLiteral("1999"));
+    QCOMPARE(Child<QComboBox>(w.panTags, "cbGenre_v2")->currentText(), QStringLiteral("Pop"));
 
-    QVERIFY(w.panTags->cbInfo_file->isChecked());
-    QVERIFY(w.panTags->gpIDFile->isEnabled());
-    QCOMPARE(w.panTags->edArtist_file->text(), QStringLiteral("Wader"));
-    QCOMPARE(w.panTags->edTitle_file->text(), QStringLiteral("Mudflat"));
-    QCOMPARE(w.panTags->edAlbum_file->text(), QString());
-    QCOMPARE(w.panTags->edTrack_file->text(), QStringLiteral("5"));
-    QCOMPARE(w.panTags->edYear_File->text(), QString());
-    QCOMPARE(w.panTags->cbGenre_file->currentText(), QString());
+    QVERIFY(Child<QCheckBox>(w.panTags, "cbInfo_file")->isChecked());
+    QVERIFY(Child<QGroupBox>(w.panTags, "gpIDFile")->isEnabled());
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_file")->text(), QStringLiteral("Wader"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_file")->text(), QStringLiteral("Mudflat"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edAlbum_file")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTrack_file")->text(), QStringLiteral("5"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edYear_File")->text(), QString());
+    QCOMPARE(Child<QComboBox>(w.panTags, "cbGenre_file")->currentText(), QString());
 
-    QCOMPARE(w.panTags->lbMessage->text(),
+    QCOMPARE(Child<QLabel>(w.panTags, "lbMessage")->text(),
              QStringLiteral("Build this up to be as correct possible"));
-    QVERIFY(!IsRed(w.panTags->edArtist_v2));
-    QVERIFY(w.panSave->btnSave->isEnabled());
+    QVERIFY(!IsRed(Child<QLineEdit>(w.panTags, "edArtist_v2")));
+    QVERIFY(Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
     QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("1 of 1"));
   }
 
@@ -94,23 +94,26 @@ class PanelTest : public QObject {
     const std::string bare = H->Add("bare.mp3", nullptr, nullptr);
     H->ShowFiles({full, bare});
     TfrmMain& w = *H->Window;
-    QCOMPARE(ValuesOf(w.panTags->menuItemID3v1),
+    QCOMPARE(ValuesOf(Child<QAction>(w.panTags, "menuItemID3v1")),
              (QStringList{" Heron", "Ebb", "Estuary", "3", "2001"}));
-    QCOMPARE(ValuesOf(w.panTags->menuItemID3v2),
+    QCOMPARE(ValuesOf(Child<QAction>(w.panTags, "menuItemID3v2")),
              (QStringList{"Kestrel", "Low Tide", "Shoreline", "7", "1999"}));
-    QCOMPARE(ValuesOf(w.panTags->menuItemFromFile), (QStringList{"Wader", "Mudflat", "", "5", ""}));
+    QCOMPARE(ValuesOf(Child<QAction>(w.panTags, "menuItemFromFile")),
+             (QStringList{"Wader", "Mudflat", "", "5", ""}));
 
-    w.SelectIndex(1);
-    w.lbFilesClick();
-    QCOMPARE(ValuesOf(w.panTags->menuItemID3v1), (QStringList{"", "", "", "0", ""}));
-    QCOMPARE(ValuesOf(w.panTags->menuItemID3v2), (QStringList{"", "", "", "0", ""}));
-    QCOMPARE(ValuesOf(w.panTags->menuItemFromFile), (QStringList{"bare", "", "", "0", ""}));
+    H->ClickShownRow(1);
+    QCOMPARE(ValuesOf(Child<QAction>(w.panTags, "menuItemID3v1")),
+             (QStringList{"", "", "", "0", ""}));
+    QCOMPARE(ValuesOf(Child<QAction>(w.panTags, "menuItemID3v2")),
+             (QStringList{"", "", "", "0", ""}));
+    QCOMPARE(ValuesOf(Child<QAction>(w.panTags, "menuItemFromFile")),
+             (QStringList{"bare", "", "", "0", ""}));
   }
 
   void valueItemShowsAnAmpersandAsItStands() {
     const TTagFields v2{.Artist = "R&B Trio", .Title = "T"};
     H->ShowFiles({H->Add("a.mp3", v2)});
-    QAction* item = H->Window->panTags->menuItemID3v2->menu()->actions().at(0);
+    QAction* item = Child<QAction>(H->Window->panTags, "menuItemID3v2")->menu()->actions().at(0);
     QCOMPARE(item->text(), QStringLiteral("R&&B Trio"));
     QCOMPARE(item->data().toString(), QStringLiteral("R&B Trio"));
   }
@@ -123,12 +126,13 @@ class PanelTest : public QObject {
     const TTagFields v2{.Artist = "Band", .Title = title};
     H->ShowFiles({H->Add("a.mp3", v2)});
     TfrmMain& w = *H->Window;
-    QCOMPARE(w.panTags->edTitle_v2->text().toStdString(), title);
-    QAction* item = w.panTags->menuItemID3v2->menu()->actions().at(1);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text().toStdString(), title);
+    QAction* item = Child<QAction>(w.panTags, "menuItemID3v2")->menu()->actions().at(1);
     QCOMPARE(item->data().toString().toStdString(), title);
     QVERIFY(item->text().size() <= 80);
-    QTest::mouseClick(w.panSave->cbRenameFile, Qt::LeftButton);  // no name is that long
-    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Child<QCheckBox>(w.panSave, "cbRenameFile"),
+                      Qt::LeftButton);  // no name is that long
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSave"), Qt::LeftButton);
     TMP3File saved;
     saved.Load(H->Files / "a.mp3");
     QVERIFY(saved.V2Tag.Title == title);
@@ -137,52 +141,64 @@ class PanelTest : public QObject {
   void fileWithoutTags() {
     H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
     TfrmMain& w = *H->Window;
-    QVERIFY(!w.panTags->cbInfo_v1->isChecked());
-    QVERIFY(!w.panTags->gpID1->isEnabled());
-    QCOMPARE(w.panTags->edArtist_v1->text(), QString());
-    QCOMPARE(w.panTags->edTrack_v1->text(), QStringLiteral("0"));
-    QCOMPARE(w.panTags->cbGenre_v1->currentText(), QString());
-    QVERIFY(!w.panTags->cbInfo_v2->isChecked());
-    QVERIFY(w.panTags->gpID2->isEnabled());
-    QVERIFY(IsRed(w.panTags->edArtist_v2));
-    QVERIFY(IsRed(w.panTags->edTitle_v2));
-    QVERIFY(!w.panSave->btnSave->isEnabled());
+    QVERIFY(!Child<QCheckBox>(w.panTags, "cbInfo_v1")->isChecked());
+    QVERIFY(!Child<QGroupBox>(w.panTags, "gpID1")->isEnabled());
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v1")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTrack_v1")->text(), QStringLiteral("0"));
+    QCOMPARE(Child<QComboBox>(w.panTags, "cbGenre_v1")->currentText(), QString());
+    QVERIFY(!Child<QCheckBox>(w.panTags, "cbInfo_v2")->isChecked());
+    QVERIFY(Child<QGroupBox>(w.panTags, "gpID2")->isEnabled());
+    QVERIFY(IsRed(Child<QLineEdit>(w.panTags, "edArtist_v2")));
+    QVERIFY(IsRed(Child<QLineEdit>(w.panTags, "edTitle_v2")));
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
   }
 
   void tickingTheV1BoxByHandEnablesItsGroup() {
     H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
     TfrmMain& w = *H->Window;
-    w.panTags->cbInfo_v1->click();
-    QVERIFY(w.panTags->gpID1->isEnabled());
-    w.panTags->cbInfo_v1->click();
-    QVERIFY(!w.panTags->gpID1->isEnabled());
-    w.panTags->cbInfo_file
+    Child<QCheckBox>(w.panTags, "cbInfo_v1")->click();
+    QVERIFY(Child<QGroupBox>(w.panTags, "gpID1")->isEnabled());
+    Child<QCheckBox>(w.panTags, "cbInfo_v1")->click();
+    QVERIFY(!Child<QGroupBox>(w.panTags, "gpID1")->isEnabled());
+    Child<QCheckBox>(w.panTags, "cbInfo_file")
         ->click();  // the name gave information: the box is ticked, this unticks it
-    QVERIFY(!w.panTags->gpIDFile->isEnabled());
+    QVERIFY(!Child<QGroupBox>(w.panTags, "gpIDFile")->isEnabled());
     // The ID3v2 box has no handler.
-    w.panTags->cbInfo_v2->click();
-    QVERIFY(w.panTags->gpID2->isEnabled());
+    Child<QCheckBox>(w.panTags, "cbInfo_v2")->click();
+    QVERIFY(Child<QGroupBox>(w.panTags, "gpID2")->isEnabled());
   }
 
-  void entryWhoseFileIsGoneKeepsThePanel() {
+  // An entry whose file has gone shows no file: the panel is cleared, the position line says
+  // why, Save is off and Skip can still drop the entry.
+  void entryWhoseFileIsGoneClearsThePanel() {
     const std::string kept = H->Add("a.mp3", kFullV2);
     const std::string gone = H->Add("b.mp3", TTagFields{.Artist = "Gone", .Title = "Away"});
     H->ShowFiles({kept, gone});
     QVERIFY(std::remove(gone.c_str()) == 0);
     TfrmMain& w = *H->Window;
-    w.SelectIndex(1);
-    w.lbFilesClick();
+    H->ClickShownRow(1);
+    QVERIFY(w.CurrentFile().empty());
+    QCOMPARE(w.lbCurrentFile->text(),
+             QStringLiteral("2 of 2: the file has gone: ") + QString::fromStdString(gone));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
+    QVERIFY(Child<QPushButton>(w.panSave, "btnSkip")->isEnabled());
+    H->ClickSkip();
+    QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(kept)});
     QCOMPARE(w.CurrentFile(), kept);
-    QCOMPARE(w.lbCurrentFile->text(), QStringLiteral("1 of 2"));
-    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
-    QVERIFY(!w.panInfo->isHidden());
   }
 
-  void nothingSelectedHidesThePanel() {
+  void nothingSelectedClearsThePanel() {
     H->ShowFiles({H->Add("a.mp3", kFullV2)});
-    H->Window->SelectIndex(-1);
-    H->Window->lbFilesClick();
-    QVERIFY(H->Window->panInfo->isHidden());
+    H->ShowWindow();
+    H->ClickRow(0, Qt::ControlModifier);  // takes the selection away
+    TfrmMain& w = *H->Window;
+    QCOMPARE(w.SelectedIndex(), -1);
+    QVERIFY(w.CurrentFile().empty());
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QString());
+    QVERIFY(!w.panTags->isEnabled());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSkip")->isEnabled());
   }
 
   void copyButtons_data() {
@@ -236,35 +252,36 @@ class PanelTest : public QObject {
   void copyAllWhileTheGroupsAreDisabled() {
     H->ShowFiles({H->Add("bare.mp3", nullptr, nullptr)});
     TfrmMain& w = *H->Window;
-    w.panTags->cbInfo_file->click();
-    QVERIFY(!w.panTags->gpID1->isEnabled());
-    QVERIFY(!w.panTags->gpIDFile->isEnabled());
-    w.panTags->edArtist_v1->setText("A1");
-    w.panTags->edTitle_v1->setText("T1");
-    w.panTags->edAlbum_v1->setText("L1");
-    w.panTags->edTrack_v1->setText("4");
-    w.panTags->edYear_v1->setText("1980");
-    w.panTags->cbGenre_v1->setEditText("Jazz");
-    w.panTags->btnCopyAllFromV1Click();
-    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("A1"));
-    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("T1"));
-    QCOMPARE(w.panTags->edAlbum_v2->text(), QStringLiteral("L1"));
-    QCOMPARE(w.panTags->edTrack_v2->text(), QStringLiteral("4"));
-    QCOMPARE(w.panTags->edYear_v2->text(), QStringLiteral("1980"));
-    QCOMPARE(w.panTags->cbGenre_v2->currentText(), QStringLiteral("Jazz"));
-    QVERIFY(w.panSave->btnSave->isEnabled());
+    Child<QCheckBox>(w.panTags, "cbInfo_file")->click();
+    QVERIFY(!Child<QGroupBox>(w.panTags, "gpID1")->isEnabled());
+    QVERIFY(!Child<QGroupBox>(w.panTags, "gpIDFile")->isEnabled());
+    Child<QLineEdit>(w.panTags, "edArtist_v1")->setText("A1");
+    Child<QLineEdit>(w.panTags, "edTitle_v1")->setText("T1");
+    Child<QLineEdit>(w.panTags, "edAlbum_v1")->setText("L1");
+    Child<QLineEdit>(w.panTags, "edTrack_v1")->setText("4");
+    Child<QLineEdit>(w.panTags, "edYear_v1")->setText("1980");
+    Child<QComboBox>(w.panTags, "cbGenre_v1")->setEditText("Jazz");
+    H->ClickShownRow(0);
+    QTest::keyClick(w.lbFiles, Qt::Key_Period, Qt::AltModifier);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QStringLiteral("A1"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), QStringLiteral("T1"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edAlbum_v2")->text(), QStringLiteral("L1"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTrack_v2")->text(), QStringLiteral("4"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edYear_v2")->text(), QStringLiteral("1980"));
+    QCOMPARE(Child<QComboBox>(w.panTags, "cbGenre_v2")->currentText(), QStringLiteral("Jazz"));
+    QVERIFY(Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
 
-    w.panTags->edArtist_file->setText("AF");
-    w.panTags->edTitle_file->setText("TF");
-    w.panTags->edAlbum_file->setText("LF");
-    w.panTags->edTrack_file->setText("12");
-    w.panTags->edYear_File->setText("2020");
-    w.panTags->btnCopyAllFromFileClick();
-    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("AF"));
-    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("TF"));
-    QCOMPARE(w.panTags->edAlbum_v2->text(), QStringLiteral("LF"));
-    QCOMPARE(w.panTags->edTrack_v2->text(), QStringLiteral("12"));
-    QCOMPARE(w.panTags->edYear_v2->text(),
+    Child<QLineEdit>(w.panTags, "edArtist_file")->setText("AF");
+    Child<QLineEdit>(w.panTags, "edTitle_file")->setText("TF");
+    Child<QLineEdit>(w.panTags, "edAlbum_file")->setText("LF");
+    Child<QLineEdit>(w.panTags, "edTrack_file")->setText("12");
+    Child<QLineEdit>(w.panTags, "edYear_File")->setText("2020");
+    QTest::keyClick(w.lbFiles, Qt::Key_Comma, Qt::AltModifier);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QStringLiteral("AF"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), QStringLiteral("TF"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edAlbum_v2")->text(), QStringLiteral("LF"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTrack_v2")->text(), QStringLiteral("12"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edYear_v2")->text(),
              QStringLiteral("1980"));  // the name group has no year button
   }
 
@@ -272,14 +289,14 @@ class PanelTest : public QObject {
   // every change of one of them is told; the boxes of the other groups tell nothing.
   void v2FieldsReadTheBoxesAndTellEachChange() {
     TTagPanel panel(nullptr);
-    QSignalSpy changed(&panel, &TTagPanel::FieldsChanged);
+    QSignalSpy changed(&panel, &TTagPanel::fieldsChanged);
     const std::pair<QLineEdit*, std::string TSaveFields::*> boxes[] = {
-        {panel.edTitle_v2, &TSaveFields::Title},
-        {panel.edArtist_v2, &TSaveFields::Artist},
-        {panel.edAlbum_v2, &TSaveFields::Album},
-        {panel.edYear_v2, &TSaveFields::Year},
-        {panel.cbGenre_v2->lineEdit(), &TSaveFields::Genre},
-        {panel.edTrack_v2, &TSaveFields::Track},
+        {Child<QLineEdit>(&panel, "edTitle_v2"), &TSaveFields::Title},
+        {Child<QLineEdit>(&panel, "edArtist_v2"), &TSaveFields::Artist},
+        {Child<QLineEdit>(&panel, "edAlbum_v2"), &TSaveFields::Album},
+        {Child<QLineEdit>(&panel, "edYear_v2"), &TSaveFields::Year},
+        {Child<QComboBox>(&panel, "cbGenre_v2")->lineEdit(), &TSaveFields::Genre},
+        {Child<QLineEdit>(&panel, "edTrack_v2"), &TSaveFields::Track},
     };
     for (const auto& [box, field] : boxes) {
       const qsizetype before = changed.count();
@@ -288,9 +305,9 @@ class PanelTest : public QObject {
       QCOMPARE(panel.V2Fields().*field, std::string(" x "));
     }
     const qsizetype before = changed.count();
-    panel.edArtist_v1->setText(QStringLiteral("v1"));
-    panel.edTitle_file->setText(QStringLiteral("file"));
-    panel.cbGenre_file->setEditText(QStringLiteral("Pop"));
+    Child<QLineEdit>(&panel, "edArtist_v1")->setText(QStringLiteral("v1"));
+    Child<QLineEdit>(&panel, "edTitle_file")->setText(QStringLiteral("file"));
+    Child<QComboBox>(&panel, "cbGenre_file")->setEditText(QStringLiteral("Pop"));
     QCOMPARE(changed.count(), before);
   }
 
@@ -319,15 +336,15 @@ class PanelTest : public QObject {
     QFETCH(bool, titleRed);
     H->ShowFiles({H->Add("a.mp3", kFullV2)});
     TfrmMain& w = *H->Window;
-    w.panTags->edArtist_v2->setText(artist);
-    w.panTags->edTitle_v2->setText(title);
-    QCOMPARE(IsRed(w.panTags->edArtist_v2), artistRed);
-    QCOMPARE(IsRed(w.panTags->edTitle_v2), titleRed);
-    QCOMPARE(w.panSave->btnSave->isEnabled(), !artistRed && !titleRed);
+    Child<QLineEdit>(w.panTags, "edArtist_v2")->setText(artist);
+    Child<QLineEdit>(w.panTags, "edTitle_v2")->setText(title);
+    QCOMPARE(IsRed(Child<QLineEdit>(w.panTags, "edArtist_v2")), artistRed);
+    QCOMPARE(IsRed(Child<QLineEdit>(w.panTags, "edTitle_v2")), titleRed);
+    QCOMPARE(Child<QPushButton>(w.panSave, "btnSave")->isEnabled(), !artistRed && !titleRed);
     // Album, track, year and genre are neither coloured nor required.
-    w.panTags->edAlbum_v2->clear();
-    QVERIFY(!IsRed(w.panTags->edAlbum_v2));
-    QCOMPARE(w.panSave->btnSave->isEnabled(), !artistRed && !titleRed);
+    Child<QLineEdit>(w.panTags, "edAlbum_v2")->clear();
+    QVERIFY(!IsRed(Child<QLineEdit>(w.panTags, "edAlbum_v2")));
+    QCOMPARE(Child<QPushButton>(w.panSave, "btnSave")->isEnabled(), !artistRed && !titleRed);
   }
 
   void fixedUpWarning_data() {
@@ -347,52 +364,54 @@ class PanelTest : public QObject {
     const std::string plain = H->Add("plain.mp3", kFullV2);
     H->ShowFiles({H->Add("a.mp3", v2), plain});
     TfrmMain& w = *H->Window;
-    QCOMPARE(w.panTags->lbMessage->text(),
+    QCOMPARE(Child<QLabel>(w.panTags, "lbMessage")->text(),
              warned ? QStringLiteral("This file has been fixed up before")
                     : QStringLiteral("Build this up to be as correct possible"));
-    QCOMPARE(w.panTags->lbMessage->palette().color(QPalette::WindowText) == QColor(255, 0, 0),
+    QCOMPARE(Child<QLabel>(w.panTags, "lbMessage")->palette().color(QPalette::WindowText) ==
+                 QColor(255, 0, 0),
              warned);
     // The next file shows the default text in the default colour again.
-    w.SelectIndex(1);
-    w.lbFilesClick();
-    QCOMPARE(w.panTags->lbMessage->text(),
+    H->ClickShownRow(1);
+    QCOMPARE(Child<QLabel>(w.panTags, "lbMessage")->text(),
              QStringLiteral("Build this up to be as correct possible"));
-    QVERIFY(w.panTags->lbMessage->palette().color(QPalette::WindowText) != QColor(255, 0, 0));
+    QVERIFY(Child<QLabel>(w.panTags, "lbMessage")->palette().color(QPalette::WindowText) !=
+            QColor(255, 0, 0));
   }
 
-  // A value goes into the focused edit or combo box, whichever group it is in, and nowhere else.
-  void valueItemGoesToTheFocusedBox() {
+  // A value goes into the box whose menu was opened, the genre's edit box included, and into
+  // no other; the parent items hold no value.
+  void valueItemGoesToTheBoxItIsPickedFor() {
     H->ShowFiles({H->Add("Wader - 05 - Mudflat.mp3", &kFullV2, &kFullV1)});
     TfrmMain& w = *H->Window;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QAction* heron = w.panTags->menuItemID3v1->menu()->actions().at(0);
+    H->ShowWindow();
+    auto* album = Child<QLineEdit>(w.panTags, "edAlbum_v2");
+    PickValue(album, 0, 0);
+    QCOMPARE(album->text(), QStringLiteral(" Heron"));
 
-    w.panTags->edAlbum_v2->setFocus();
-    w.panTags->menuItemID3v1Click(heron);
-    QCOMPARE(w.panTags->edAlbum_v2->text(), QStringLiteral(" Heron"));
-
-    w.panTags->edTitle_file->setFocus();
-    w.panTags->menuItemID3v1Click(w.panTags->menuItemFromFile->menu()->actions().at(3));
-    QCOMPARE(w.panTags->edTitle_file->text(), QStringLiteral("5"));
-
-    w.panTags->cbGenre_v2->setFocus();
-    w.panTags->menuItemID3v1Click(heron);
-    QCOMPARE(w.panTags->cbGenre_v2->currentText(), QStringLiteral(" Heron"));
-
-    // The parent items and a focused list or button change nothing.
-    w.panTags->edArtist_v2->setFocus();
-    w.panTags->menuItemID3v1Click(w.panTags->menuItemID3v1);
-    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
-    w.lbFiles->setFocus();
-    w.panTags->menuItemID3v1Click(heron);
-    w.panSave->btnSkip->setFocus();
-    w.panTags->menuItemID3v1Click(heron);
-    QCOMPARE(w.panTags->edArtist_v2->text(), QStringLiteral("Kestrel"));
-    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("Low Tide"));
+    auto* genre = Child<QComboBox>(w.panTags, "cbGenre_v2");
+    PickValue(genre->lineEdit(), 2, 3);
+    QCOMPARE(genre->currentText(), QStringLiteral("5"));
+    QCOMPARE(album->text(), QStringLiteral(" Heron"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_v2")->text(), QStringLiteral("Kestrel"));
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), QStringLiteral("Low Tide"));
   }
 
  private:
+  // Clicks the box, opens its value menu with a right-click, goes down to the parent item
+  // `parent` (0: ID3 v1, 1: ID3 v2, 2: From File) and clicks its value `value`.
+  void PickValue(QWidget* box, int parent, int value) {
+    TTagPanel& panel = *H->Window->panTags;
+    QTest::mouseClick(box, Qt::LeftButton);
+    PointerClick(box, QPoint(10, 10), Qt::RightButton);
+    auto* menu = Child<QMenu>(&panel, "popMenu");
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    for (int i = 0; i <= parent; ++i) QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Right);
+    QMenu* values = menu->activeAction()->menu();
+    QVERIFY(QTest::qWaitForWindowExposed(values));
+    QTest::mouseClick(values, Qt::LeftButton, {}, ItemPoint(values, values->actions().at(value)));
+  }
+
   static void SetText(QWidget* widget, const QString& text) {
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
       combo->setEditText(text);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyleHints>
 #include <cerrno>
 
 #include "fault_scope.h"
@@ -39,14 +40,15 @@ class SaveTest : public QObject {
     const std::string second = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "Two"});
     H->ShowFiles({first, second});
     TfrmMain& w = *H->Window;
-    w.panTags->edArtist_v2->setText(" Kestrel ");
-    w.panTags->edTitle_v2->setText("Low Tide");
-    w.panTags->edAlbum_v2->setText("Shoreline");
-    w.panTags->edTrack_v2->setText("300");
-    w.panTags->edYear_v2->setText("1999 ");
-    w.panTags->cbGenre_v2->setEditText("Pop");
-    QCOMPARE(w.panSave->lbNewFileName->text(), QStringLiteral("Kestrel  - 300 - Low Tide.mp3"));
-    w.btnSaveClick();
+    Child<QLineEdit>(w.panTags, "edArtist_v2")->setText(" Kestrel ");
+    Child<QLineEdit>(w.panTags, "edTitle_v2")->setText("Low Tide");
+    Child<QLineEdit>(w.panTags, "edAlbum_v2")->setText("Shoreline");
+    Child<QLineEdit>(w.panTags, "edTrack_v2")->setText("300");
+    Child<QLineEdit>(w.panTags, "edYear_v2")->setText("1999 ");
+    Child<QComboBox>(w.panTags, "cbGenre_v2")->setEditText("Pop");
+    QCOMPARE(Child<QLabel>(w.panSave, "lbNewFileName")->text(),
+             QStringLiteral("Kestrel  - 300 - Low Tide.mp3"));
+    H->ClickSave();
 
     const std::string renamed = H->Files / "Kestrel  - 300 - Low Tide.mp3";
     QVERIFY(!platform::FileExists(first));
@@ -59,6 +61,9 @@ class SaveTest : public QObject {
     QCOMPARE(saved.V2Tag.Comment, std::string("Sorrelwright"));
     QVERIFY(!saved.V1Tag.HasTag);
     QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(second)});
+    std::vector<std::string> listed;
+    QVERIFY(!LoadListFile(H->Work / "LIST.LIST", listed));
+    QCOMPARE(listed, H->Lines());  // a Quick Load resumes here
     QCOMPARE(w.CurrentFile(), second);
     QVERIFY(H->Prompts.Texts(TKind::Error).isEmpty());
   }
@@ -69,8 +74,8 @@ class SaveTest : public QObject {
     const std::string other = H->Add("z.mp3", TTagFields{.Artist = "Z", .Title = "Z"});
     H->ShowFiles({path, other});
     TfrmMain& w = *H->Window;
-    w.panSave->cbRenameFile->setChecked(false);
-    w.btnSaveClick();
+    Child<QCheckBox>(w.panSave, "cbRenameFile")->setChecked(false);
+    H->ClickSave();
     QVERIFY(platform::FileExists(path));
     QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
     QCOMPARE(w.ListModel().Count(), 1);
@@ -83,7 +88,7 @@ class SaveTest : public QObject {
     H->ShowFiles({path, other});
     test::TFaultScope faults;
     faults.FailCallsOnPaths(platform::TOperation::Rename, path, EACCES);  // the file's rename
-    H->Window->btnSaveClick();
+    H->ClickSave();
     const QString reason =
         QString::fromStdString(std::make_error_code(std::errc::permission_denied).message());
     const QStringList errors = H->Prompts.Texts(TKind::Error);
@@ -103,7 +108,7 @@ class SaveTest : public QObject {
     H->ShowFiles({path});
     test::TFaultScope faults;
     faults.FailFromNthCall(platform::TOperation::Write, 1, ENOSPC);
-    H->Window->btnSaveClick();
+    H->ClickSave();
     const QStringList errors = H->Prompts.Texts(TKind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith("Could not save IDv2 stuff to file\r\n"));
@@ -115,43 +120,76 @@ class SaveTest : public QObject {
 
   void savingTheLastEntryReturnsToTheStart() {
     H->ShowFiles({H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"})});
-    H->Window->btnSaveClick();
+    H->ClickSave();
     QCOMPARE(H->Window->ListModel().Count(), 0);
     QCOMPARE(H->Window->height(), 150);
     QVERIFY(H->Window->btnStart->isEnabled());
     QVERIFY(!H->Window->btnStart->isHidden());
   }
 
-  void nothingSelectedSavesNothing() {
-    const std::string path = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
-    H->ShowFiles({path});
-    const std::string before = ReadFileBytes(path);
-    H->Window->menuitemSortClick();
-    H->Window->btnSaveClick();
-    QCOMPARE(ReadFileBytes(path), before);
-    QCOMPARE(H->Window->ListModel().Count(), 1);
+  // After a Sort the panel still shows its file, selected at its new place: Save saves it.
+  void saveAfterSortSavesTheShownFile() {
+    const std::string b = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "T"});
+    const std::string a = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
+    H->ShowFiles({b, a});
+    H->Choose(H->Window->menuitemSort);
+    QCOMPARE(H->Window->SelectedIndex(), 1);
+    Child<QCheckBox>(H->Window->panSave, "cbRenameFile")->setChecked(false);
+    H->ClickSave();
+    QCOMPARE(Reread(b).V2Tag.Comment, std::string("Sorrelwright"));
+    QVERIFY(Reread(a).V2Tag.Comment.empty());
+    QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(a)});
   }
 
-  // With a missing entry selected, Save acts on the file still shown and drops the selected entry.
-  void saveActsOnTheShownFile() {
-    const std::string shown = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
+  // With a missing entry selected the panel shows no file: Save is off and saves nothing,
+  // neither that entry nor the file shown before it.
+  void saveActsOnlyOnTheShownFile() {
+    const std::string before = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
     const std::string gone = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "T"});
-    H->ShowFiles({shown, gone});
+    H->ShowFiles({before, gone});
     QVERIFY(std::remove(gone.c_str()) == 0);
+    const std::string bytes = ReadFileBytes(before);
     TfrmMain& w = *H->Window;
-    w.SelectIndex(1);
-    w.lbFilesClick();
-    w.panSave->cbRenameFile->setChecked(false);
-    w.btnSaveClick();
-    QCOMPARE(Reread(shown).V2Tag.Comment, std::string("Sorrelwright"));
-    QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(shown)});
+    H->ClickShownRow(1);
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
+    H->ClickSave();
+    QCOMPARE(ReadFileBytes(before), bytes);
+    QCOMPARE(H->Window->ListModel().Count(), 2);
+  }
+
+  // A double click on Save saves the shown file once: the second click comes within the
+  // double-click interval after the panel changed to the next file, and does nothing; so does a
+  // Save just after another entry was shown.
+  void aDoubleClickOnSaveSavesOneFile() {
+    const std::string first = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "One"});
+    const std::string second = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "Two"});
+    const std::string third = H->Add("c.mp3", TTagFields{.Artist = "C", .Title = "Three"});
+    H->ShowFiles({first, second, third});
+    TfrmMain& w = *H->Window;
+    Child<QCheckBox>(w.panSave, "cbRenameFile")->setChecked(false);
+    const std::string secondBytes = ReadFileBytes(second);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
+    auto* save = Child<QPushButton>(w.panSave, "btnSave");
+    QTest::mouseClick(save, Qt::LeftButton);  // the panel has only just shown the first file
+    QCOMPARE(w.ListModel().Count(), 3);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(Reread(first).V2Tag.Comment, std::string("Sorrelwright"));
+    QCOMPARE(w.CurrentFile(), second);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
+    QTest::mouseDClick(save, Qt::LeftButton);
+    QTest::keyClick(save, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(w.lbFiles, Qt::Key_Delete);  // Skip by key, just as soon
+    QCOMPARE(ReadFileBytes(second), secondBytes);
+    QCOMPARE(w.ListModel().Count(), 2);
+    QCOMPARE(w.CurrentFile(), second);
   }
 
   void saveButtonRunsTheSave() {
     const std::string path = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
     H->ShowFiles({path});
-    H->Window->panSave->cbRenameFile->setChecked(false);
-    H->Window->panSave->btnSave->click();
+    Child<QCheckBox>(H->Window->panSave, "cbRenameFile")->setChecked(false);
+    Child<QPushButton>(H->Window->panSave, "btnSave")->click();
     QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
   }
 

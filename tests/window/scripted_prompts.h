@@ -13,7 +13,7 @@ namespace sorrelwright::test {
 
 class TScriptedPrompts : public TPrompts {
  public:
-  enum class TKind { Question, Error, Folder };
+  enum class TKind { Question, QuestionDefaultNo, Unsaved, Error, Folder };
   struct TRecord {
     TKind Kind;
     QString Text;   // question or error text; the folder chooser's title
@@ -22,6 +22,8 @@ class TScriptedPrompts : public TPrompts {
   };
 
   std::deque<bool> Answers;
+  // An empty queue cancels.
+  std::deque<TUnsavedAnswer> UnsavedAnswers;
   std::deque<QString> Folders;
   std::vector<TRecord> Asked;
 
@@ -30,6 +32,20 @@ class TScriptedPrompts : public TPrompts {
     if (Answers.empty()) return true;
     const bool answer = Answers.front();
     Answers.pop_front();
+    return answer;
+  }
+  bool AskDefaultNo(QWidget*, const QString& text) override {
+    Asked.push_back({TKind::QuestionDefaultNo, text, {}, {}});
+    if (Answers.empty()) return false;
+    const bool answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  TUnsavedAnswer AskUnsaved(QWidget*, const QString& text) override {
+    Asked.push_back({TKind::Unsaved, text, {}, {}});
+    if (UnsavedAnswers.empty()) return TUnsavedAnswer::Cancel;
+    const TUnsavedAnswer answer = UnsavedAnswers.front();
+    UnsavedAnswers.pop_front();
     return answer;
   }
   void ShowError(QWidget*, const QString& text) override {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <cerrno>
 
@@ -34,10 +35,7 @@ class SearchTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    FHarness = std::make_unique<TWindowHarness>();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Sorrelwright"));
-  }
+  void init() { FHarness = std::make_unique<TWindowHarness>(); }
   void cleanup() { FHarness.reset(); }
 
   void quickLoadOfferedWhenListExists() {
@@ -58,8 +56,9 @@ class SearchTest : public QObject {
     TWindowHarness& h = *FHarness;
     QVERIFY(!SaveListFile(kListFileName, {"/x.mp3"}));
     h.Prompts.Answers = {false, false};  // no quick load; no scan of all drives; chooser cancelled
-    h.Window->btnStartClick();
-    QCOMPARE(h.Prompts.Texts(TKind::Question), (QStringList{kQuickLoad, kAllDrives}));
+    ClickStart();
+    QCOMPARE(h.Prompts.Texts(TKind::Question), QStringList{kQuickLoad});
+    QCOMPARE(h.Prompts.Texts(TKind::QuestionDefaultNo), QStringList{kAllDrives});
     QVERIFY(h.Window->Finder() == nullptr);
     ExpectStartState(120);
   }
@@ -79,7 +78,7 @@ class SearchTest : public QObject {
     h.Prompts.Answers = {true};
     test::TFaultScope faults;
     faults.FailNthCall(platform::TOperation::Open, 1, EACCES);
-    h.Window->btnStartClick();
+    ClickStart();
     QCOMPARE(h.Prompts.Texts(TKind::Error),
              QStringList{QString::fromStdString(
                  std::make_error_code(std::errc::permission_denied).message())});
@@ -89,8 +88,8 @@ class SearchTest : public QObject {
   void folderChooserCancelledChangesNothing() {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {false};
-    h.Window->btnStartClick();
-    QCOMPARE(h.Prompts.Texts(TKind::Question), QStringList{kAllDrives});
+    ClickStart();
+    QCOMPARE(h.Prompts.Texts(TKind::QuestionDefaultNo), QStringList{kAllDrives});
     QCOMPARE(h.Prompts.Asked.size(), std::size_t{2});
     const TScriptedPrompts::TRecord& chooser = h.Prompts.Asked[1];
     QCOMPARE(chooser.Kind, TKind::Folder);
@@ -105,7 +104,7 @@ class SearchTest : public QObject {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {QString::fromStdString(h.Files / "gone")};
-    h.Window->btnStartClick();
+    ClickStart();
     QVERIFY(h.Window->Finder() == nullptr);
     QVERIFY(Find<QPushButton>("btnStart")->isEnabled());
   }
@@ -116,17 +115,16 @@ class SearchTest : public QObject {
     const std::string b = h.Add("b.mp3", TTagFields{.Artist = "Heron", .Title = "Grey"});
     QStringList titles;
     const QMetaObject::Connection watch =
-        connect(qApp, &QGuiApplication::applicationDisplayNameChanged,
-                [&titles] { titles << QGuiApplication::applicationDisplayName(); });
+        connect(h.Window.get(), &QWidget::windowTitleChanged,
+                [&titles](const QString& title) { titles << title.section("  ", 0, 0); });
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {Chosen(h.Files)};
-    h.Window->btnStartClick();
+    ClickStart();
 
     QVERIFY(h.Window->Finder() != nullptr);
     QVERIFY(!Find<QPushButton>("btnStart")->isEnabled());
     QVERIFY(Find<QTimer>("mainTimer")->isActive());
-    h.Window->Finder()->Wait();
-    h.Window->mainTimerTimer();
+    WaitForTheSearch();
 
     disconnect(watch);
     QCOMPARE(titles, (QStringList{"Sorrelwright Busy", "Sorrelwright"}));
@@ -151,10 +149,9 @@ class SearchTest : public QObject {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {Chosen(h.Files)};
-    h.Window->btnStartClick();
-    h.Window->Finder()->Wait();
-    h.Window->mainTimerTimer();
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sorrelwright"));
+    ClickStart();
+    WaitForTheSearch();
+    QCOMPARE(h.Window->windowTitle(), TfrmMain::Caption());
     QVERIFY(!Find<QTimer>("mainTimer")->isActive());
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QStringLiteral("Found... 0 file(s)"));
     QCOMPARE(Find<QLabel>("lbProgress_LastPath")->text(), QString());
@@ -163,70 +160,85 @@ class SearchTest : public QObject {
     QVERIFY(!platform::FileExists(h.Work / "LIST.LIST"));
 
     // A later tick finds the finder done and changes nothing more.
-    h.Window->mainTimerTimer();
+    QSignalSpy ticks(Find<QTimer>("mainTimer"), &QTimer::timeout);
+    Find<QTimer>("mainTimer")->start();
+    QVERIFY(ticks.wait());
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QStringLiteral("Found... 0 file(s)"));
     QVERIFY(!Find<QTimer>("mainTimer")->isActive());
   }
 
-  // A repeated search asks nothing, searches every drive and leaves Start enabled.
-  void repeatedSearchCoversEveryDrive() {
+  // Every Start asks about the drives again, with No as the default; Stop ends the
+  // search, lists what it found and leaves the saved list alone.
+  void everyStartAsksAndStopEndsTheSearch() {
     TWindowHarness& h = *FHarness;
+    h.ShowWindow();
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {Chosen(h.Files)};
-    h.Window->btnStartClick();
-    h.Window->Finder()->Wait();
-    h.Window->mainTimerTimer();
-    const std::size_t asked = h.Prompts.Asked.size();
+    ClickStart();
+    WaitForTheSearch();
+    QVERIFY(!Find<QPushButton>("btnStop")->isVisible());
 
-    h.Window->btnStartClick();
-    QCOMPARE(h.Prompts.Asked.size(), asked);
+    h.Prompts.Answers = {true};
+    ClickStart();
+    QCOMPARE(h.Prompts.Texts(TKind::QuestionDefaultNo), (QStringList{kAllDrives, kAllDrives}));
     QVERIFY(h.Window->Finder() != nullptr);
-    QVERIFY(!h.Window->Finder()->Roots().empty());
     QCOMPARE(h.Window->Finder()->Roots().front(), std::string("/"));
-    QVERIFY(Find<QPushButton>("btnStart")->isEnabled());
-    QVERIFY(Find<QTimer>("mainTimer")->isActive());
-    h.Window->FormClose();  // stops the search
+    QVERIFY(Find<QPushButton>("btnStop")->isVisible());
+    QTest::mouseClick(Find<QPushButton>("btnStop"), Qt::LeftButton);
     QVERIFY(h.Window->Finder() == nullptr);
+    QVERIFY(!Find<QTimer>("mainTimer")->isActive());
+    QVERIFY(!Find<QPushButton>("btnStop")->isVisible());
+    QCOMPARE(h.Window->windowTitle(), TfrmMain::Caption());
+    QVERIFY(!platform::FileExists(h.Work / "LIST.LIST"));
   }
 
   void startDuringASearchDoesNothing() {
     TWindowHarness& h = *FHarness;
     h.Prompts.Answers = {true};  // every drive
-    h.Window->btnStartClick();
+    ClickStart();
     TFileFinder* finder = h.Window->Finder();
     QVERIFY(finder != nullptr);
     QCOMPARE(finder->Roots().front(), std::string("/"));
     if (!finder->Done) {
-      h.Window->btnStartClick();
+      ClickStart();
       QCOMPARE(h.Window->Finder(), finder);
       QCOMPARE(h.Prompts.Asked.size(), std::size_t{1});
     }
-    h.Window->FormClose();
+    h.Window->close();
   }
 
   void timerWithoutFinderDoesNothing() {
     TWindowHarness& h = *FHarness;
-    h.Window->mainTimerTimer();
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Sorrelwright"));
+    QSignalSpy ticks(Find<QTimer>("mainTimer"), &QTimer::timeout);
+    QVERIFY(ticks.wait());
+    QVERIFY(h.Window->Finder() == nullptr);
+    QCOMPARE(h.Window->windowTitle(), TfrmMain::Caption());
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QString(46, ' '));
   }
 
   void startStateAfterTheList() {
     TWindowHarness& h = *FHarness;
     h.ShowFiles({h.Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"})});
-    h.Window->ShowStartState();
+    QTest::mouseClick(Child<QPushButton>(h.Window->panSave, "btnSkip"), Qt::LeftButton);
     ExpectStartState(150);
     QVERIFY(!Find<QLabel>("lbCurrentFile")->isHidden());
     QCOMPARE(Find<QLabel>("lbCurrentFile")->text(), QString());
     QCOMPARE(Find<QLabel>("lbCurrentFile")->y(), 0);
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), QString());
     QCOMPARE(Find<QLabel>("lbProgress_LastPath")->text(), QString());
-    // The list keeps its lines and LIST.LIST stays.
-    QCOMPARE(h.Window->ListModel().Count(), 1);
-    QVERIFY(platform::FileExists(h.Work / "LIST.LIST"));
+    QCOMPARE(h.Window->ListModel().Count(), 0);
+    // The saved list followed the list: nothing is left to load.
+    QVERIFY(!platform::FileExists(h.Work / "LIST.LIST"));
   }
 
  private:
+  void ClickStart() { QTest::mouseClick(Find<QPushButton>("btnStart"), Qt::LeftButton); }
+  // The search ends; the window's timer sees it on its next tick and stops.
+  void WaitForTheSearch() {
+    FHarness->Window->Finder()->Wait();
+    QTRY_VERIFY(!Find<QTimer>("mainTimer")->isActive());
+  }
+
   void ExpectListState() {
     TfrmMain& window = *FHarness->Window;
     QCOMPARE(window.minimumHeight(), 550);

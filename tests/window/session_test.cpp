@@ -60,7 +60,7 @@ class SessionTest : public QObject {
     h.Prompts.Answers = {false};
     h.Prompts.Folders = {QString::fromStdString(h.Files.Path()).chopped(1)};
     QTest::mouseClick(w.btnStart, Qt::LeftButton);
-    QCOMPARE(h.Prompts.Texts(TScriptedPrompts::TKind::Question),
+    QCOMPARE(h.Prompts.Texts(TScriptedPrompts::TKind::QuestionDefaultNo),
              QStringList{"Scan all hard drives?"});
     QTRY_VERIFY_WITH_TIMEOUT(w.lbFiles->isVisible(), kSearchWaitMs);
     QCOMPARE(h.Lines(),
@@ -71,11 +71,11 @@ class SessionTest : public QObject {
 
     // 2. The file that has only its name: copy every field from it and save.
     h.ClickRow(3);
-    QCOMPARE(w.panTags->edArtist_file->text(), QStringLiteral("Kestrel"));
-    QVERIFY(!w.panSave->btnSave->isEnabled());
-    QTest::mouseClick(w.panTags->btnCopyAllFromFile, Qt::LeftButton);
-    QCOMPARE(w.panTags->edTitle_v2->text(), QStringLiteral("Low Tide"));
-    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edArtist_file")->text(), QStringLiteral("Kestrel"));
+    QVERIFY(!Child<QPushButton>(w.panSave, "btnSave")->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(w.panTags, "btnCopyAllFromFile"), Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(w.panTags, "edTitle_v2")->text(), QStringLiteral("Low Tide"));
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSave"), Qt::LeftButton);
     const TMP3File kestrelSaved = Read(kestrel);  // the pattern gives the name it has
     QCOMPARE(kestrelSaved.V2Tag.Artist, std::string("Kestrel"));
     QCOMPARE(kestrelSaved.V2Tag.Title, std::string("Low Tide"));
@@ -85,11 +85,11 @@ class SessionTest : public QObject {
 
     // 3. The file with an ID3v1 tag: its group is live; ">>" copies it all, one field is typed.
     h.ClickRow(0);
-    QVERIFY(w.panTags->cbInfo_v1->isChecked());
-    QTest::mouseClick(w.panTags->btnCopyAllFromV1, Qt::LeftButton);
-    QTest::mouseClick(w.panTags->edAlbum_v2, Qt::LeftButton);
-    QTest::keyClicks(w.panTags->edAlbum_v2, "Tides");
-    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+    QVERIFY(Child<QCheckBox>(w.panTags, "cbInfo_v1")->isChecked());
+    QTest::mouseClick(Child<QPushButton>(w.panTags, "btnCopyAllFromV1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QLineEdit>(w.panTags, "edAlbum_v2"), Qt::LeftButton);
+    QTest::keyClicks(Child<QLineEdit>(w.panTags, "edAlbum_v2"), "Tides");
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSave"), Qt::LeftButton);
     QVERIFY(!platform::FileExists(a));
     const std::string heronPath = h.Files / "Heron - 00 - Ebb.mp3";
     const TMP3File heronSaved = Read(heronPath);
@@ -101,7 +101,7 @@ class SessionTest : public QObject {
 
     // 4. Skip: the entry shown next leaves the list; its file stays as it was.
     QCOMPARE(w.CurrentFile(), b);
-    QTest::mouseClick(w.panSave->btnSkip, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSkip"), Qt::LeftButton);
     QCOMPARE(ReadFileBytes(b), bBytes);
     QCOMPARE(h.Lines(), std::vector<std::string>{LineOf(d)});
 

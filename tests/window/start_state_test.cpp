@@ -30,7 +30,7 @@ class StartStateTest : public QObject {
     QCOMPARE(window.pos(), QPoint(100, 100));
     QCOMPARE(window.minimumWidth(), 795);
     QCOMPARE(window.minimumHeight(), 0);
-    QCOMPARE(window.NamingFormat, std::string("%1 - %3 - %0"));
+    QCOMPARE(window.NamingFormat(), std::string("%1 - %3 - %0"));
   }
 
   void captionIsNameSpacesAndAddress() {

@@ -49,15 +49,17 @@ class UndoWindowTest : public QObject {
     TfrmMain& w = *H->Window;
     H->ClickRow(1);
     QCOMPARE(w.CurrentFile(), second);
-    QCOMPARE(w.panSave->lbSaveDrops->text(),
+    QCOMPARE(Child<QLabel>(w.panSave, "lbSaveDrops")->text(),
              QStringLiteral("Save drops: cover art (5 KB), lyrics, ID3v1 tag"));
-    QVERIFY(
-        w.panSave->lbSaveDrops->toolTip().contains(QStringLiteral("APIC: front cover, image/png")));
-    QVERIFY(!w.panSave->cbKeepPictures->isChecked());
-    ClickCheckBox(w.panSave->cbKeepPictures);
-    QVERIFY(w.panSave->cbKeepPictures->isChecked());
-    QCOMPARE(w.panSave->lbSaveDrops->text(), QStringLiteral("Save drops: lyrics, ID3v1 tag"));
-    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+    QVERIFY(Child<QLabel>(w.panSave, "lbSaveDrops")
+                ->toolTip()
+                .contains(QStringLiteral("APIC: front cover, image/png")));
+    QVERIFY(!Child<QCheckBox>(w.panSave, "cbKeepPictures")->isChecked());
+    ClickCheckBox(Child<QCheckBox>(w.panSave, "cbKeepPictures"));
+    QVERIFY(Child<QCheckBox>(w.panSave, "cbKeepPictures")->isChecked());
+    QCOMPARE(Child<QLabel>(w.panSave, "lbSaveDrops")->text(),
+             QStringLiteral("Save drops: lyrics, ID3v1 tag"));
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSave"), Qt::LeftButton);
     const std::string saved = ReadFileBytes(H->Files / "Band - 00 - Two.mp3");
     QVERIFY(saved.find(kCover) != std::string::npos);
     QVERIFY(saved.find("la la") == std::string::npos);
@@ -71,7 +73,7 @@ class UndoWindowTest : public QObject {
     H->ShowWindow();
     TfrmMain& w = *H->Window;
     H->ClickRow(0);
-    QTest::mouseClick(w.panSave->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(w.panSave, "btnSave"), Qt::LeftButton);
     const std::string renamed = H->Files / "Band - 00 - One.mp3";
     QVERIFY(platform::FileExists(renamed));
 

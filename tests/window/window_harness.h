@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -87,6 +90,15 @@ inline void UseSettingsFolder(const TTempFolder& folder) {
   }
 }
 
+// A control of a panel by its object name, the way a test reaches what the panels keep to
+// themselves; a name that finds nothing ends the test program at once.
+template <class T = QWidget>
+T* Child(const QObject* parent, const char* name) {
+  T* child = parent->findChild<T*>(QLatin1String(name));
+  if (child == nullptr) qFatal("no control named %s", name);
+  return child;
+}
+
 // A click through the window system, as the pointer gives it: Qt makes the context menu event of
 // a right-click only for input that comes this way.
 inline void PointerClick(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton,
@@ -111,6 +123,8 @@ class TWindowHarness {
  public:
   TWindowHarness() : FOldFolder(QDir::currentPath()) {
     UseSettingsFolder(Settings);
+    // Save and Skip act at once after the panel changed; the tests of the guard set their own.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     QDir::setCurrent(QString::fromStdString(Work.Path()));
     Window = std::make_unique<TfrmMain>(Prompts);
   }
@@ -133,7 +147,7 @@ class TWindowHarness {
   void ShowLines(const std::vector<std::string>& lines) {
     QVERIFY(!SaveListFile(kListFileName, lines));
     Prompts.Answers.push_back(true);
-    Window->btnStartClick();
+    QTest::mouseClick(Window->btnStart, Qt::LeftButton);
   }
   void ShowFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> lines;
@@ -162,6 +176,28 @@ class TWindowHarness {
     QMenu* menu = Window->popMenuFileList;
     if (!QTest::qWaitForWindowExposed(menu)) return nullptr;
     return menu;
+  }
+  // Chooses an item of the list's menu, opened over the first row, as a person does; shows the
+  // window first when it is not up yet.
+  void Choose(QAction* item) {
+    if (!Window->isVisible()) ShowWindow();
+    ChooseFromListMenu(0, item);
+  }
+  // Clicks a row in the shown window.
+  void ClickShownRow(int row) {
+    if (!Window->isVisible()) ShowWindow();
+    ClickRow(row);
+  }
+  void ClickSave() {
+    QTest::mouseClick(Child<QPushButton>(Window->panSave, "btnSave"), Qt::LeftButton);
+  }
+  void ClickSkip() {
+    QTest::mouseClick(Child<QPushButton>(Window->panSave, "btnSkip"), Qt::LeftButton);
+  }
+  // A click on the new file name, which opens the naming dialog.
+  void ClickNewFileName() {
+    QTest::mouseClick(Child<QLabel>(Window->panSave, "lbNewFileName"), Qt::LeftButton, {},
+                      QPoint(5, 5));
   }
   // Opens the list's menu over a row and clicks one of its items.
   void ChooseFromListMenu(int row, QAction* item) {

@@ -1,10 +1,12 @@
 // TfrmMain: the main window. It starts small with the Start button and two progress lines,
 // searches in the background while its timer shows the progress, and then shows the file list
-// above the editing panel: the tag panel (TTagPanel) and, under it, the save controls. It owns
-// the track the panel shows, runs the list commands and saves, and opens the naming dialog and
-// the mover.
+// above the editing panel: the tag panel (TTagPanel) and, under it, the save controls
+// (TSaveBar). The panels keep their controls and tell what the user asks for through intent
+// signals; the window wires those to the library: it owns the track the panel shows, runs the
+// list commands and saves, and opens the naming dialog and the mover.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -49,57 +51,20 @@ class TfrmMain : public QWidget {
   explicit TfrmMain(TPrompts& prompts, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
-  // The naming pattern of the target file names; every run starts with the default.
-  std::string NamingFormat;
-
+  // The file the panel shows; empty when the panel shows none.
   const std::string& CurrentFile() const { return FCurrentFile; }
   // The track the panel shows, read in the chosen code page.
   const TMP3File& CurrentTrack() const { return FCurrentTrack; }
+  const std::string& NamingFormat() const { return FNamingFormat; }
   TFileFinder* Finder() const { return FFinder.get(); }
   TFileListModel& ListModel() const { return lbFiles->Model(); }
   // The selected entry of the list, -1 for none.
   int SelectedIndex() const { return lbFiles->SelectedIndex(); }
-  void SelectIndex(int index) { lbFiles->SelectIndex(index); }
 
   // Starts a search of this folder at once, without questions, as Start does after the folder
   // chooser: from the command line and for a folder dropped on the window. Refused (false) while
   // a search runs or when the folder does not exist.
   bool SearchFolder(const QString& folder);
-
-  // States.
-  void ShowListState(bool fromSearch);
-  void ShowStartState();
-
-  // The window's own handlers.
-  void FormCreate();
-  void FormClose();
-  void btnStartClick();
-  void mainTimerTimer();
-  // Key preview: true when the key was one the window acts on; the key is never consumed.
-  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-  bool lbFilesKeyDown(int key);
-
-  // List commands.
-  void menuitemSortClick();
-  void RemoveFilesallreadyfixed1Click();
-  void Keeponlyfilesthathasversion1ID3information1Click();
-  void btnSkipClick();
-
-  // Showing the selected entry in the panel.
-  void lbFilesClick();
-  // The code page choice: reads the list and the panel again in the chosen code page.
-  void cbCodePageChange();
-
-  // Saving, the naming dialog and the mover.
-  void btnSaveClick();
-  void lbNewFileNameMouseEnter();
-  void lbNewFileNameMouseLeave();
-  void lbNewFileNameClick();
-  void Save1Click();
-
-  // Naming: the target path from the panel's ID3v2 fields.
-  std::string BuildTargetName(std::string_view pattern, const std::string& currentPath) const;
-  void UpdateNewFileName();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,24 +80,75 @@ class TfrmMain : public QWidget {
   void BuildUndoControls();
   void ArrangePanel();
   bool IsListButtonPress(QObject* watched, QEvent* event) const;
+  // "3 of 12": the position line over the list.
+  static QString PositionText(int number, int count);
 
+  // States.
+  void ShowListState(bool fromSearch);
+  void ShowStartState();
+  void FormCreate();
+  void FormClose();
+
+  // Searching (main_window_search.cpp).
+  void btnStartClick();
+  void btnStopClick();
+  void ShowSearchResults(const TFileFinder& finder, bool finished);
+  void mainTimerTimer();
   void SetAppTitle(const QString& title);
   QString ChooserStartFolder() const;
   QString DroppedFolder(const QMimeData* data) const;
   void StartFinder(const std::string& startFolder);
   void QuickLoad();
-  void RunFilter(TListFilter filter);
+
+  // Keys: true when the key was one the window acts on; the key is never consumed.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  bool lbFilesKeyDown(int key);
+
+  // The shown entry and the commands on it (main_window_edit.cpp).
+  void lbFilesClick();
+  void ShowSelected();
+  void ClearPanel(const QString& why);
+  int ShownRow() const;
+  bool ActsTooSoon() const;
+  void SayWhy(const QString& why);
+  bool LeaveShownEntry();
+  void btnSaveClick();
+  bool SaveShown();
+  void btnSkipClick();
+  void DropShownEntry();
+  void cbCodePageChange();
   void FillPanel();
+  void UpdateNewFileName();
   void ShowTargetName();
+  std::string BuildTargetName(std::string_view pattern, const std::string& currentPath) const;
+  void lbNewFileNameClick();
+
+  // List commands (main_window_list.cpp).
+  void menuitemSortClick();
+  void RemoveFilesallreadyfixed1Click();
+  void Keeponlyfilesthathasversion1ID3information1Click();
+  void RunFilter(TListFilter filter);
+  // Opens the mover (the item is "Move Files").
+  void Save1Click();
+  void ListChanged();
+  void WriteListFile();
 
   TPrompts& FPrompts;
   std::string FCurrentFile;
   TMP3File FCurrentTrack;
+  std::string FNamingFormat;
+  // The list line of the entry the panel shows, as the list held it; empty for none.
+  std::string FShownLine;
+  // When the panel last changed what it shows: a Save or Skip within the double-click interval
+  // after it would act on what the user has not seen, and does nothing.
+  QElapsedTimer FShownSince;
   std::unique_ptr<TFileFinder> FFinder;
 
  public:
   // Controls of the window; each carries its name as object name.
   QPushButton* btnStart = nullptr;
+  // Ends a running search (also Esc); shown while one runs.
+  QPushButton* btnStop = nullptr;
   QLabel* lbProgress_Files = nullptr;
   QLabel* lbProgress_LastPath = nullptr;
   QLabel* lbCurrentFile = nullptr;
@@ -145,6 +161,7 @@ class TfrmMain : public QWidget {
   QAction* RemoveFilesallreadyfixed1 = nullptr;
   QAction* Keeponlyfilesthathasversion1ID3information1 = nullptr;
   QAction* menuitemSort = nullptr;
+  // "Move Files": opens the mover.
   QAction* Save1 = nullptr;
 
   // The editing panel: the three tag groups, and the save controls under them.
