@@ -1,8 +1,6 @@
 // sorrelwright-cli fix: the best value of every field for many files, shown, then saved.
 #include <unistd.h>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -268,21 +266,11 @@ void FixOperand(const std::string& operand, TFixRun& run) {
 int RunFix(const TArguments& arguments) {
   TFixCommand command;
   if (const int status = ReadCommand(arguments, command)) return status;
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program at once
-  sigemptyset(&action.sa_mask);
-  struct sigaction previous {};
-  ::sigaction(SIGINT, &action, &previous);
-  // A Ctrl-C that came while SIGINT was blocked (by whoever started us) arrives now.
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  ::pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+  const struct sigaction previous = CatchInterrupt(OnInterrupt);
   TFixRun run(command);
   for (const std::string& operand : command.Operands) FixOperand(operand, run);
   const int status = run.Finish();
-  ::sigaction(SIGINT, &previous, nullptr);
+  ReleaseInterrupt(previous);
   return status;
 }
 

@@ -1,5 +1,4 @@
 // sorrelwright-cli scan: the background search of the window, run from the command line.
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -247,22 +246,12 @@ int RunScan(const TArguments& arguments) {
   // Without --save the lines are printed and let go; with it they are kept for LIST.LIST.
   if (!options.Save) finder.SetBacklog(kBacklogLines);
   gFinder.store(&finder);
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program at once
-  sigemptyset(&action.sa_mask);
-  struct sigaction previous {};
-  ::sigaction(SIGINT, &action, &previous);
-  // A Ctrl-C that came while SIGINT was blocked (by whoever started us) arrives now.
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  ::pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+  const struct sigaction previous = CatchInterrupt(OnInterrupt);
   if (gInterrupted.load()) finder.Terminate();
   finder.Start();
   std::vector<std::string> lines;
   Stream(finder, options.Json, options.Save ? &lines : nullptr);
-  ::sigaction(SIGINT, &previous, nullptr);
+  ReleaseInterrupt(previous);
   gFinder.store(nullptr);
   if (gInterrupted.load()) return kInterrupted;
   // As in the window, only a finished search with at least one line replaces the saved list.

@@ -1,5 +1,6 @@
 #include "terminal.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +31,24 @@ void ShowProgressLine(std::string_view text) {
 void ClearProgressLine() {
   std::fputs("\r\x1b[K", stderr);
   std::fflush(stderr);
+}
+
+struct sigaction CatchInterrupt(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous {};
+  ::sigaction(SIGINT, &action, &previous);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  ::pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+  return previous;
+}
+
+void ReleaseInterrupt(const struct sigaction& previous) {
+  ::sigaction(SIGINT, &previous, nullptr);
 }
 
 }  // namespace sorrelwright::cli

@@ -1,6 +1,8 @@
 // What the commands show on a terminal while they run.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,11 @@ std::string ForTerminal(std::string_view text);
 void ShowProgressLine(std::string_view text);
 // Clears the progress line, before other output or at the end.
 void ClearProgressLine();
+
+// Ctrl-C calls `handler` from now on (a second one ends the program at once), and one that came
+// while SIGINT was blocked by whoever started us arrives now. Returns the handler it replaced.
+struct sigaction CatchInterrupt(void (*handler)(int));
+// Puts back the handler that CatchInterrupt replaced.
+void ReleaseInterrupt(const struct sigaction& previous);
 
 }  // namespace sorrelwright::cli
