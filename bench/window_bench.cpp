@@ -5,11 +5,13 @@
 // usage: QT_QPA_PLATFORM=offscreen window_bench [--lines N] [--startup]
 // Prints one "name value" pair per line: seconds, bytes or counts.
 #include <malloc.h>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -31,6 +33,8 @@ using namespace sorrelwright;
 class TYesPrompts : public TPrompts {
  public:
   bool Ask(QWidget*, const QString&) override { return true; }
+  bool AskDefaultNo(QWidget*, const QString&) override { return true; }
+  TUnsavedAnswer AskUnsaved(QWidget*, const QString&) override { return TUnsavedAnswer::Discard; }
   void ShowError(QWidget*, const QString& text) override {
     std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
   }
@@ -105,18 +109,19 @@ int RunList(std::size_t count, int argc, char** argv) {
   window.show();
   WaitForPaint(painted);
   window.removeEventFilter(&painted);
-  window.lbFiles->viewport()->installEventFilter(&painted);
+  window.findChild<QListView*>(QStringLiteral("lbFiles"))->viewport()->installEventFilter(&painted);
   const long long idle = StatusBytes("VmRSS:");
 
   QElapsedTimer timer;
   timer.start();
-  window.btnStartClick();  // the saved list is there: the quick load
+  // The saved list is there: Start takes the quick load.
+  window.findChild<QPushButton*>(QStringLiteral("btnStart"))->click();
   const double load = timer.nsecsElapsed() / 1e9;
   WaitForPaint(painted);
   const double loadAndPaint = timer.nsecsElapsed() / 1e9;
 
   timer.restart();
-  window.menuitemSortClick();
+  window.findChild<QAction*>(QStringLiteral("menuitemSort"))->trigger();
   const double sort = timer.nsecsElapsed() / 1e9;
   WaitForPaint(painted);
   const double sortAndPaint = timer.nsecsElapsed() / 1e9;
