@@ -144,8 +144,8 @@ void CutGenreValue(std::string& text) {
 
 }  // namespace
 
-// Of several values, only those that hold a number or a parenthesis are read; the others, and
-// the blanks around them, stay as they stand.
+// Of several values, only those that hold a number or a parenthesis are read, and trimmed; the
+// others, and the blanks around them, stay as they stand.
 void CutGenre(std::string& text) {
   TrimInPlace(text);
   if (text.find('/') == std::string::npos) return CutGenreValue(text);
@@ -157,7 +157,11 @@ void CutGenre(std::string& text) {
     const std::string_view trimmed = TrimmedView(value);
     const bool number =
         !trimmed.empty() && trimmed.find_first_not_of("0123456789") == std::string_view::npos;
-    if (number || value.find(')') != std::string::npos) CutGenreValue(value);
+    if (number || value.find(')') != std::string::npos) {
+      // Trimmed, so that a number left after a parenthesis reads back as the same number.
+      CutGenreValue(value);
+      TrimInPlace(value);
+    }
     joined += value;
     if (end == text.size()) break;
     joined += '/';

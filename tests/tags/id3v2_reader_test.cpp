@@ -406,14 +406,19 @@ TEST(GenreFromText, NamesATableIndexAndOtherwiseDropsEverythingUpToTheLastParent
   for (const auto& [text, genre] : cases) EXPECT_EQ(GenreFromText(text), genre) << text;
 }
 
-// Of a genre of several values each is read as one genre alone; the others stay as they stand.
+// Of a genre of several values each is read as one genre alone; the others stay as they stand,
+// and a genre read reads again the same.
 TEST(GenreFromText, NamesEachNumberAmongSeveralValues) {
   const std::pair<const char*, const char*> cases[] = {
-      {"17/Pop", "Rock/Pop"},    {"Pop/17", "Pop/Rock"},
-      {"(17)/(13)", "Rock/Pop"}, {"(17)Rock/Pop", "Rock/Pop"},
-      {"AC/DC", "AC/DC"},        {" 17 / Pop ", "Rock/ Pop"},
-      {"Rock/148", "Rock/148"},  {"Drum & Bass/(0)", "Drum & Bass/Blues"}};
-  for (const auto& [text, genre] : cases) EXPECT_EQ(GenreFromText(text), genre) << text;
+      {"17/Pop", "Rock/Pop"},       {"Pop/17", "Pop/Rock"},
+      {"(17)/(13)", "Rock/Pop"},    {"(17)Rock/Pop", "Rock/Pop"},
+      {"AC/DC", "AC/DC"},           {" 17 / Pop ", "Rock/ Pop"},
+      {"Rock/148", "Rock/148"},     {"Drum & Bass/(0)", "Drum & Bass/Blues"},
+      {"Pop/(1)\n 202", "Pop/202"}, {"Pop/(x) Rock", "Pop/Rock"}};
+  for (const auto& [text, genre] : cases) {
+    EXPECT_EQ(GenreFromText(text), genre) << text;
+    EXPECT_EQ(GenreFromText(genre), genre) << "read again: " << text;
+  }
 }
 
 TEST(ID3v2ReadTag, SeveralGenreValuesOfVersion24AreEachNamed) {
