@@ -65,9 +65,9 @@ extern const char* const kFixHelp =
     "                   after a save path, dropped and errors; the default when\n"
     "                   stdout is no terminal\n"
     "\n"
-    "Each save is recorded in the undo journal before the file changes, as a\n"
-    "step of its own: 'sorrelwright-cli undo' takes a fix back one file at a\n"
-    "time, the newest first. On a terminal stderr shows the progress. Ctrl-C\n"
+    "Each save is recorded in the undo journal before the file changes; the\n"
+    "saves of one fix are one step: 'sorrelwright-cli undo' takes the whole fix\n"
+    "back. On a terminal stderr shows the progress. Ctrl-C\n"
     "finishes the file in hand and stops; the files not reached are untouched.\n"
     "exit status: 0 every file saved or skipped, 1 a file could not be read or\n"
     "saved, 2 a usage error, 130 stopped by Ctrl-C\n";
@@ -136,6 +136,7 @@ int ReadCommand(const TArguments& arguments, TFixCommand& command) {
   settings.Rename = !options.Has("no-rename");
   settings.KeepPictures = options.Has("keep-pictures");
   settings.KeepFrames = options.Has("keep-frames");
+  settings.JournalGroup = NewRunId();
   command.DryRun = options.Has("dry-run");
   command.Operands = std::move(options.Operands);
   return 0;

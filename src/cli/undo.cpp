@@ -18,8 +18,9 @@ extern const char* const kUndoHelp =
     "Every save and move is recorded in a journal before it changes anything;\n"
     "undo takes the N-th latest run back (1, the default, is the latest): each file\n"
     "gets its old name and its old bytes again. When a file of the run has changed\n"
-    "since, or its old name is taken, nothing is changed. An undo is a run of its\n"
-    "own and can be undone in turn.\n"
+    "since, or its old name is taken, nothing is changed. The saves of one fix are\n"
+    "one run, taken back file by file: a file changed since is left and named.\n"
+    "An undo is a run of its own and can be undone in turn.\n"
     "\n"
     "  --list     print the recorded runs, the latest first, numbered for undo\n"
     "  --dry-run  print what undo would do and change nothing\n"
@@ -36,9 +37,9 @@ void PrintLine(const std::string& line) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-int ListRuns(const std::vector<TJournalRun>& runs) {
-  for (std::size_t i = runs.size(); i > 0; --i) {
-    PrintLine(std::to_string(runs.size() - i + 1) + "  " + DescribeRun(runs[i - 1]));
+int ListSteps(const std::vector<TUndoStep>& steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    PrintLine(std::to_string(i + 1) + "  " + DescribeStep(steps[i]));
   }
   return 0;
 }
@@ -66,16 +67,16 @@ int RunUndo(const TArguments& arguments) {
                            std::to_string(damage.Offset) + ": " + std::to_string(damage.Bytes) +
                            " bytes skipped");
   }
-  const std::vector<TJournalRun>& runs = contents.Runs;
-  if (options.Has("list")) return ListRuns(runs);
-  if (static_cast<std::size_t>(number) > runs.size()) {
-    PrintError("undo", "the journal holds " + std::to_string(runs.size()) + " runs, not " +
+  const std::vector<TUndoStep> steps = UndoSteps(contents.Runs);
+  if (options.Has("list")) return ListSteps(steps);
+  if (static_cast<std::size_t>(number) > steps.size()) {
+    PrintError("undo", "the journal holds " + std::to_string(steps.size()) + " runs, not " +
                            std::to_string(number));
     return 1;
   }
-  const TJournalRun& run = runs[runs.size() - static_cast<std::size_t>(number)];
+  const TUndoStep& step = steps[static_cast<std::size_t>(number) - 1];
   const TUndoResult result =
-      options.Has("dry-run") ? PlanUndo(journal, run) : UndoRun(journal, run);
+      options.Has("dry-run") ? PlanUndo(journal, step) : UndoStep(journal, step);
   for (const std::string& step : result.Steps) PrintLine(step);
   for (const std::string& error : result.Errors) PrintError("undo", error);
   return result.Errors.empty() ? 0 : 1;

@@ -135,6 +135,7 @@ TSaveResult ApplyFix(const TFixEntry& entry, const TFixSettings& settings, const
   request.KeepPictures = settings.KeepPictures;
   request.KeepFrames = settings.KeepFrames;
   request.Journal = journal;
+  request.JournalGroup = settings.JournalGroup;
   request.Fields = SaveFieldsOf(entry);
   return SaveTrack(request, track);
 }

@@ -202,7 +202,8 @@ bool DecodeEntry(std::string_view line, TJournalEntry& e) {
          (f.size() == 12 || DecodeFingerprint(f, 12, e.Before));
 }
 
-// The lines of a run beside its files: its id, the run an undo undoes, a folder a move makes.
+// The lines of a run beside its files: its id, the run an undo undoes, its group, a folder a move
+// makes.
 bool DecodeRunLine(std::string_view line, TJournalRun& run) {
   const std::size_t space = line.find(' ');
   if (space == std::string_view::npos) return false;
@@ -215,6 +216,10 @@ bool DecodeRunLine(std::string_view line, TJournalRun& run) {
   }
   if (key == "of" && !value.empty()) {
     run.Undoes = value;
+    return true;
+  }
+  if (key == "group" && !value.empty()) {
+    run.Group = value;
     return true;
   }
   std::string folder;
@@ -345,6 +350,7 @@ TRunText TextOf(const TJournalRun& run) {
   text.Reserve(run.Entries.size(), pathBytes);
   if (!run.Id.empty()) text.SetId(run.Id);
   if (!run.Undoes.empty()) text.SetUndoes(run.Undoes);
+  if (!run.Group.empty()) text.SetGroup(run.Group);
   for (const std::string& folder : run.MadeFolders) text.AddMadeFolder(folder);
   for (const TJournalEntry& entry : run.Entries) text.Add(entry);
   return text;
@@ -391,6 +397,10 @@ void TRunText::SetId(std::string_view id) {
 
 void TRunText::SetUndoes(std::string_view id) {
   (FText += "\nof ") += id;
+}
+
+void TRunText::SetGroup(std::string_view id) {
+  (FText += "\ngroup ") += id;
 }
 
 void TRunText::AddMadeFolder(std::string_view folder) {

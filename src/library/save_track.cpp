@@ -164,6 +164,7 @@ bool RewriteForSave(const TSaveRequest& request, const TMP3File& track, const st
   run.Time = static_cast<std::int64_t>(std::time(nullptr));
   run.Kind = "save";
   run.Id = NewRunId();
+  run.Group = request.JournalGroup;
   run.Entries.resize(1);
   run.Entries.front().Action = TJournalAction::Rewrite;
   run.Entries.front().FromPath = platform::AbsolutePath(request.Path);

@@ -325,8 +325,10 @@ std::error_code RemoveCopy(const TStep& step) {
   return platform::RemoveFile(e.ToPath);
 }
 
-TJournalRun UndoRecordOf(const TJournalRun& run, const std::vector<TStep>& steps) {
+TJournalRun UndoRecordOf(const TJournalRun& run, const std::vector<TStep>& steps,
+                         std::string_view group) {
   TJournalRun undo;
+  undo.Group = group;
   undo.Time = static_cast<std::int64_t>(std::time(nullptr));
   undo.Kind = "undo";
   undo.Root = run.Root;
@@ -382,13 +384,13 @@ TUndoResult PlanUndo(const TJournal& journal, const TJournalRun& run) {
   return result;
 }
 
-TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run) {
+TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run, std::string_view group) {
   const platform::TFile undoing = journal.MarkUndoRunning();
   if (run.Kind == "undo" && !run.Done) return CompleteUndo(journal, run);
   TUndoResult result;
   const std::vector<TStep> steps = LocateAll(journal, run, result);
   if (result.Refused) return result;
-  TJournalRun undo = UndoRecordOf(run, steps);
+  TJournalRun undo = UndoRecordOf(run, steps, group);
   // Moves are recorded before the first file moves; a rewrite records itself as it goes.
   if (!undo.Entries.empty()) {
     if (auto error = journal.Append(undo)) {
@@ -422,20 +424,6 @@ TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run) {
   if (run.Kind == "move") RemoveMadeFolders(run);
   if (!undo.Entries.empty()) journal.AppendDone(done);
   return result;
-}
-
-std::string DescribeRun(const TJournalRun& run) {
-  char when[32] = "";
-  const std::time_t time = static_cast<std::time_t>(run.Time);
-  struct tm local {};
-  if (::localtime_r(&time, &local) != nullptr)
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-  std::string line = std::string(when) + "  " + run.Kind;
-  if (!run.Done) line += " (interrupted)";
-  const std::size_t count = run.Entries.size();
-  line += count == 1 ? " of 1 file" : " of " + std::to_string(count) + " files";
-  if (count > 0) line += ": " + run.Entries.front().FromPath;
-  return line;
 }
 
 }  // namespace sorrelwright

@@ -64,9 +64,10 @@ void TUndoCommands::UndoLastMove1Click() {
 void TUndoCommands::UndoLatest(std::string_view kind) {
   const TJournal journal = TJournal::ForUser();
   const std::vector<TJournalRun> runs = journal.Runs();
-  const TJournalRun* run = nullptr;
-  for (auto it = runs.rbegin(); it != runs.rend() && run == nullptr; ++it) {
-    if (it->Kind == kind) run = &*it;
+  const std::vector<TUndoStep> steps = UndoSteps(runs);
+  const TUndoStep* run = nullptr;  // a fix of many files is one save
+  for (auto it = steps.begin(); it != steps.end() && run == nullptr; ++it) {
+    if (it->Runs.front()->Kind == kind) run = &*it;
   }
   const QString what = ToQString(kind);
   if (run == nullptr) {
@@ -86,13 +87,13 @@ void TUndoCommands::UndoLatest(std::string_view kind) {
   TUndoResult result;
   {
     TWaitCursor wait;
-    result = UndoRun(journal, *run);
+    result = UndoStep(journal, *run);
   }
   if (!result.Errors.empty()) {
     FPrompts.ShowError(FWindow, QStringLiteral("The undo failed:\n") + StepsText(result.Errors));
-    return;
   }
-  emit Undone(what);
+  // A fix undone in part still put files back.
+  if (!result.Refused) emit Undone(what);
 }
 
 }  // namespace sorrelwright

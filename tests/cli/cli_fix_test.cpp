@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "fixtures.h"
@@ -169,6 +170,35 @@ TEST(CliFix, UsageErrorsMissingFilesAndCtrlC) {
   run = RunCli(arguments, {.WorkingFolder = folder.Path(), .InterruptFirst = true});
   EXPECT_EQ(run.ExitCode, 130) << run.Err;
   ExpectCollectionAsWritten(folder);
+}
+
+// The saves of one fix are one step of the undo history, and so is their undo.
+TEST(CliFix, OneUndoTakesTheWholeFixBack) {
+  TTempFolder folder, state;
+  const std::string savedState = std::getenv("XDG_STATE_HOME");
+  ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+  WriteCollection(folder);
+  test::TRunResult run = RunCli({"fix", "--format", "json", folder.Path()}, folder);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  run = RunCli({"undo", "--list"}, folder);
+  std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 1u) << run.Out;
+  EXPECT_NE(lines[0].find("fix of 4 files: " + (folder / "a.mp3")), std::string::npos) << lines[0];
+  run = RunCli({"undo"}, folder);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  ExpectCollectionAsWritten(folder);
+  EXPECT_FALSE(platform::FileExists(folder / "Kestrel - 01 - Low Tide.mp3"));
+  lines = Lines(RunCli({"undo", "--list"}, folder).Out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("undo of 4 files"), std::string::npos) << lines[0];
+  // Undoing the undo saves the four files again, in one step.
+  run = RunCli({"undo"}, folder);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  TMP3File track;
+  track.Load(folder / "Kestrel - 02 - High Water.mp3");
+  EXPECT_EQ(track.V2Tag.Title, "High Water");
+  EXPECT_TRUE(platform::FileExists(folder / "Kestrel - 01 - Low Tide (1).mp3"));
+  ::setenv("XDG_STATE_HOME", savedState.c_str(), 1);
 }
 
 }  // namespace

@@ -54,10 +54,12 @@ TEST(Journal, RunsRoundTripWithPathsOfAnyBytes) {
   move.After.Size = 5;
   run.Entries.push_back(move);
   run.Root = "/sorted root";
+  run.Group = "0123456789abcdef";
   TJournalRun decoded;
   ASSERT_TRUE(DecodeRun(EncodeRun(run), decoded));
   ExpectSameRun(decoded, run);
   EXPECT_EQ(decoded.Root, run.Root);
+  EXPECT_EQ(decoded.Group, run.Group);
   EXPECT_EQ(decoded.Entries[0].TailBlob, "");
   EXPECT_EQ(decoded.Entries[1].Action, TJournalAction::Move);
   EXPECT_FALSE(DecodeRun("run 1 save", decoded));

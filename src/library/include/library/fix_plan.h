@@ -22,6 +22,8 @@ struct TFixSettings {
   bool Rename = true;
   bool KeepPictures = false;
   bool KeepFrames = false;
+  // The journal group of the fix's saves, so that one undo takes the whole fix back.
+  std::string JournalGroup;
 };
 
 struct TFixEntry {

@@ -72,6 +72,8 @@ struct TJournalRun {
   bool Done = true;
   std::string Undoes;                    // an undo: the id of the run it undoes, when it has one
   std::vector<std::string> MadeFolders;  // a move: the folders it was to make, outermost first
+  // The runs of one fix of many files (and of its undo) share a group id: one step to undo.
+  std::string Group;
 };
 
 // What a run did, recorded after it acted: the entries that did not happen, and the entries
@@ -115,6 +117,7 @@ class TRunText {
   void AddMove(std::string_view from, std::string_view to, const TFingerprint& after);
   void SetId(std::string_view id);
   void SetUndoes(std::string_view id);
+  void SetGroup(std::string_view id);
   void AddMadeFolder(std::string_view folder);
 
   const std::string& Text() const { return FText; }

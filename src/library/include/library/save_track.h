@@ -36,6 +36,7 @@ struct TSaveRequest {
   // Where the save records how to undo it before the new file takes the old one's place; none
   // when null.
   const TJournal* Journal = nullptr;
+  std::string JournalGroup;  // the group the save's run joins in the journal; none when empty
   TSaveFields Fields;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/journal.h"
@@ -18,10 +19,29 @@ struct TUndoResult {
 
 // What undoing the run would do; Refused with the reasons when it cannot be done.
 TUndoResult PlanUndo(const TJournal& journal, const TJournalRun& run);
-// Undoes the run and records the undo as a run of the journal.
-TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run);
+// Undoes the run and records the undo as a run of the journal, in the group given.
+TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run, std::string_view group = {});
 
 // A line that describes a run for a list: its time, what it was and its first file.
 std::string DescribeRun(const TJournalRun& run);
+
+// A step of the undo history: a run alone, or the runs of one group (the saves of a fix of many
+// files, or their undo), the latest first. The runs of a group that a later undo has taken back
+// already are not in it again.
+struct TUndoStep {
+  std::vector<const TJournalRun*> Runs;
+  std::string Group;       // empty for a run alone
+  std::size_t Undone = 0;  // runs of the group taken back already
+};
+
+// The steps of the journal's runs, the latest first; a group stands where its latest run stands.
+std::vector<TUndoStep> UndoSteps(const std::vector<TJournalRun>& runs);
+// What undoing the step would do. A run alone is undone whole or not at all; a group run by run,
+// the latest first: a run that cannot be undone is left and named, the others are undone.
+TUndoResult PlanUndo(const TJournal& journal, const TUndoStep& step);
+// Undoes the step; the undo of a group is a group of its own, so it is one step too.
+TUndoResult UndoStep(const TJournal& journal, const TUndoStep& step);
+// A line that describes a step for a list, as DescribeRun does; a group of saves is a fix.
+std::string DescribeStep(const TUndoStep& step);
 
 }  // namespace sorrelwright
