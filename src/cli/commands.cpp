@@ -20,11 +20,12 @@ const std::vector<TCommand>& Commands() {
       {"show", "print the tags and file-name fields of files as JSON lines", RunShow, kShowHelp},
       {"scan", "search a folder or every fixed drive for MP3 files and print their list lines",
        RunScan, kScanHelp},
-      {"save", "rename a file after its tag values and rewrite its tag", RunSave, kSaveHelp},
+      {"save", "rename a file after its tag values and rewrite its tag", RunSave, kSaveHelp, true},
       {"fix", "propose the best value of every field for many files, and save them", RunFix,
-       kFixHelp},
-      {"move", "move the listed files into Artist/Album folders under a root", RunMove, kMoveHelp},
-      {"undo", "list the recorded saves and moves, or undo one of them", RunUndo, kUndoHelp},
+       kFixHelp, true},
+      {"move", "move the listed files into Artist/Album folders under a root", RunMove, kMoveHelp,
+       true},
+      {"undo", "list the recorded saves and moves, or undo one of them", RunUndo, kUndoHelp, true},
   };
   return commands;
 }

@@ -18,6 +18,8 @@ struct TCommand {
   // usage line, a blank line, then what the command does, its options and its output. Plain text,
   // lines shorter than 80 columns, ending in a newline.
   const char* Help = nullptr;
+  // Records in the undo journal: once done, the command takes the journal back to its limit.
+  bool Records = false;
 };
 
 // Every subcommand, in the order the help lists them.

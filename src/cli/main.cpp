@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.h"
+#include "library/journal.h"
 #include "usage.h"
 
 namespace {
@@ -50,5 +51,9 @@ int main(int argc, char** argv) {
     std::fputs(command->Help, stdout);
     return 0;
   }
-  return command->Run(arguments);
+  const int status = command->Run(arguments);
+  // Its output is out: the trim of a full journal delays no report.
+  std::fflush(stdout);
+  if (command->Records) sorrelwright::TJournal::ForUser().TrimPastLimit();
+  return status;
 }

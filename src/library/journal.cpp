@@ -161,7 +161,7 @@ std::error_code TJournal::AppendText(std::string_view payload, std::int64_t blob
   if (auto error = platform::MakeFolders(FFolder)) return error;
   platform::TFile lock;
   if (auto error = platform::OpenLocked(FFolder + "lock", lock)) return error;
-  // No other trim can run while the lock is held, and this one must not wait for itself.
+  // Once the record is in, it names the blobs: a trim may look at them.
   FBlobsInFlight.Close();
   platform::TFile file;
   if (auto error = platform::OpenForAppending(JournalPath(), 0600, file)) return error;
@@ -187,14 +187,12 @@ std::error_code TJournal::AppendText(std::string_view payload, std::int64_t blob
   // A journal made just now is in its folder only once the folder is flushed too.
   if (!error && size == 0) error = platform::SyncFolder(FFolder);
   if (error) return error;
-  const std::int64_t journalBytes =
-      size + static_cast<std::int64_t>(head.size() + payload.size() + 1);
-  Trim(journalBytes + AddBlobBytes(blobBytes));
+  AddBlobBytes(blobBytes);
   return {};
 }
 
 // The blob bytes the runs hold, kept in a small file beside the journal and counted up with every
-// record, so that an append knows whether to trim without reading the journal.
+// record, so that a trim knows whether it has work without reading the journal.
 std::int64_t TJournal::AddBlobBytes(std::int64_t added) const {
   std::string text;
   std::int64_t total = 0;
@@ -213,10 +211,20 @@ TJournalContents TJournal::Read() const {
   return ParseJournal(text).Contents;
 }
 
-// Drops the oldest runs while the journal and its blobs take more than the limit (the newest
-// run always stays), then the blobs no run names any more. `held` is what the append that has
-// just been made tells of the journal and its blobs: in the usual case, far below the limit,
-// no record is read. A run's records are kept as they are, damage is left out.
+void TJournal::TrimPastLimit() const {
+  if (!Enabled()) return;
+  platform::TFile journal;
+  std::int64_t size = 0;
+  if (platform::OpenForReading(JournalPath(), journal) || platform::FileSize(journal, size)) return;
+  // Under the lock an append takes: no record comes in between the read and the rewrite, and
+  // none names a blob the sweep is about to remove.
+  platform::TFile lock;
+  if (platform::OpenLocked(FFolder + "lock", lock)) return;
+  Trim(size + AddBlobBytes(0));
+}
+
+// `held` tells of the journal and its blobs: in the usual case, far below the limit, no record
+// is read. A run's records are kept as they are, damage is left out.
 void TJournal::Trim(std::int64_t held) const {
   if (held <= FLimit) return;
   std::string text;

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <climits>
 
+#include "journal_trim.h"
 #include "library/list_line.h"
 #include "library/move_layout.h"
 #include "library/mover.h"
@@ -242,6 +243,7 @@ void TfrmFileMover::MoveAllFiles() {
   };
   const TJournal journal = TJournal::ForUser();
   PerformMoves(plan, callbacks, &journal);
+  TrimJournalInBackground(journal);
   pbMain->setValue(pbMain->maximum());
 }
 

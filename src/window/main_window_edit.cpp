@@ -9,6 +9,7 @@
 
 #include "code_page_choice.h"
 #include "file_namer.h"
+#include "journal_trim.h"
 #include "library/list_line.h"
 #include "library/list_reread.h"
 #include "library/save_track.h"
@@ -153,6 +154,7 @@ bool TfrmMain::SaveShown() {
   request.Journal = &journal;
   request.Fields = panTags->V2Fields();
   const TSaveResult result = SaveTrack(request, FCurrentTrack);
+  TrimJournalInBackground(journal);
   FCurrentFile = result.Path;
   // The boxes are modal; the pointer is the normal one while they are up.
   wait.reset();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "journal_trim.h"
 #include "library/journal.h"
 #include "library/undo.h"
 #include "qt_text.h"
@@ -89,6 +90,7 @@ void TUndoCommands::UndoLatest(std::string_view kind) {
     TWaitCursor wait;
     result = UndoStep(journal, *run);
   }
+  TrimJournalInBackground(journal);
   if (!result.Errors.empty()) {
     FPrompts.ShowError(FWindow, QStringLiteral("The undo failed:\n") + StepsText(result.Errors));
   }

@@ -473,9 +473,11 @@ TEST(JournalTrim, ATrimKeepsTheBlobsOfRunsInFlightAndOfEveryKeptRun) {
     ASSERT_FALSE(other.StoreBlob(std::string(1000, static_cast<char>('a' + i)), {},
                                  filler.Entries[0].HeadBlob, filler.BlobBytes));
     ASSERT_FALSE(other.Append(filler));
+    other.TrimPastLimit();
   }
   ASSERT_LT(other.Runs().size(), 6u);  // trimmed meanwhile
   ASSERT_FALSE(saving.Append(run));
+  saving.TrimPastLimit();
   std::string bytes;
   for (const TJournalRun& kept : saving.Runs()) {
     EXPECT_FALSE(saving.LoadBlob(kept.Entries[0].HeadBlob, bytes)) << kept.Entries[0].FromPath;

@@ -254,6 +254,9 @@ TEST(Journal, OldestRunsAndTheirBlobsGoPastTheLimit) {
     references.push_back(reference);
     ASSERT_FALSE(journal.Append(run));
   }
+  // An append never trims: the save that passes the limit does not wait for it.
+  EXPECT_EQ(journal.Runs().size(), 4u);
+  journal.TrimPastLimit();
   const std::vector<TJournalRun> runs = journal.Runs();
   ASSERT_FALSE(runs.empty());
   EXPECT_LT(runs.size(), 4u);
@@ -302,6 +305,7 @@ TEST(Journal, TheLimitCountsTheBlobBytesOfLargeAndSmallRuns) {
       TJournalRun run = SaveRun("/m/" + std::string(2000, 'x') + std::to_string(i) + ".mp3");
       run.BlobBytes = c.BlobBytesEach;
       ASSERT_FALSE(journal.Append(run));
+      journal.TrimPastLimit();
     }
     const std::vector<TJournalRun> runs = journal.Runs();
     const std::size_t written = c.SmallRuns + (large.Entries.empty() ? 0 : 1);

@@ -158,13 +158,20 @@ class TJournal {
   std::error_code LoadBlob(std::string_view reference, std::string& bytes,
                            std::string* failed = nullptr) const;
 
-  // Appends the run and flushes it to the disk; then drops the oldest runs past the limit.
+  // Appends the run and flushes it to the disk. The journal may pass its limit by it:
+  // TrimPastLimit takes it back, off the path of the save.
   std::error_code Append(const TJournalRun& run) const;
   std::error_code Append(const TRunText& run) const;
   std::error_code AppendDone(const TJournalDone& done) const;
   // The runs, oldest first, with what the records told of them; damaged stretches are skipped.
   TJournalContents Read() const;
   std::vector<TJournalRun> Runs() const { return Read().Runs; }
+  // Drops the oldest runs while the journal and its blobs take more than the limit (the newest
+  // run always stays), then the blobs no run names. Below the limit it reads two small files;
+  // past it, the whole journal, which takes a while on a full one: the front ends call it once
+  // their work is done (the command line before it exits, the window on a thread of its own),
+  // never between a save and its report.
+  void TrimPastLimit() const;
 
  private:
   std::string JournalPath() const;
