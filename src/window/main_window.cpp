@@ -222,7 +222,8 @@ void TfrmMain::ShowStartState() {
   lbProgress_LastPath->show();
   lbProgress_LastPath->clear();
   lbProgress_Files->show();
-  lbProgress_Files->clear();
+  lbProgress_Files->setText(FSaveNote);
+  FSaveNote.clear();
 }
 
 bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {

@@ -124,7 +124,7 @@ class DesktopTest : public QObject {
     QPoint namerCentre, moverCentre;
     WhenModal<TfrmFileNamer>([&namerCentre](TfrmFileNamer* namer) {
       namerCentre = namer->frameGeometry().center();
-      QTest::mouseClick(namer->BitBtn1, Qt::LeftButton);
+      ClickButton(namer, "BitBtn1");
     });
     QTest::mouseClick(Child<QLabel>(w.panSave, "lbNewFileName"), Qt::LeftButton, {}, QPoint(5, 5));
     WhenModal<TfrmFileMover>([&moverCentre](TfrmFileMover* mover) {
@@ -143,10 +143,8 @@ class DesktopTest : public QObject {
     H->ShowFiles({H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T", .Track = "4"})});
     H->ShowWindow();
     WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
-      QTest::mouseClick(namer->edNaming, Qt::LeftButton);
-      QTest::keyClick(namer->edNaming, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(namer->edNaming, "%3 %0");
-      QTest::mouseClick(namer->BitBtn2, Qt::LeftButton);
+      TypeOver(Child(namer, "edNaming"), "%3 %0");
+      ClickButton(namer, "BitBtn2");
     });
     QTest::mouseClick(Child<QLabel>(w.panSave, "lbNewFileName"), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(w.NamingFormat(), std::string("%3 %0"));
