@@ -168,8 +168,12 @@ void TfrmMain::BuildUndoControls() {
   popMenuFileList->addAction(Undo->UndoLastSave1);
   popMenuFileList->addAction(Undo->UndoLastMove1);
   connect(Undo, &TUndoCommands::Undone, this, [this](const QString& what) {
-    if (!btnStart->isHidden())
+    if (!btnStart->isHidden()) {
       lbProgress_Files->setText(QStringLiteral("Undone: the last %1").arg(what));
+      return;
+    }
+    // Only a shown list is written: the start state shows none, and the saved one stays.
+    WriteListFile();
   });
 }
 

@@ -160,15 +160,12 @@ class DesktopTest : public QObject {
     const std::string a = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
     H->ShowFiles({a});
     H->ShowWindow();
-    WhenModal<TfrmFileMover>([&root](TfrmFileMover* mover) {
+    WhenModal<TfrmFileMover>([this, &root](TfrmFileMover* mover) {
       QCOMPARE(mover->MoveTypeIndex(), 1);
-      QCOMPARE(mover->edMinFilesInFolder->value(), 3);
-      QVERIFY(mover->edRootPath->text().isEmpty());
-      mover->SetMoveTypeIndex(0);
-      mover->edMinFilesInFolder->setValue(5);
-      mover->edRootPath->setText(FolderText(root));
-      ClickCheckBox(mover->cbConfirm);
-      QTest::mouseClick(mover->btnMoveFiles, Qt::LeftButton);
+      QCOMPARE(Child<QSpinBox>(mover, "edMinFilesInFolder")->value(), 3);
+      QVERIFY(mover->RootPath().isEmpty());
+      QTest::mouseClick(Child(mover, "rgMoveTypeItem0"), Qt::LeftButton, {}, QPoint(6, 10));
+      RunMover(mover, H->Prompts, FolderText(root), 5);
     });
     H->ChooseFromListMenu(0, w.Save1);
     QVERIFY(platform::FileExists(root / "other/Other/a.mp3"));
@@ -177,11 +174,11 @@ class DesktopTest : public QObject {
     bool checked = false;
     WhenModal<TfrmFileMover>([&root, &checked](TfrmFileMover* mover) {
       QCOMPARE(mover->MoveTypeIndex(), 0);
-      QCOMPARE(mover->edMinFilesInFolder->value(), 5);
-      QCOMPARE(mover->edRootPath->text(), FolderText(root));
-      QVERIFY(mover->cbConfirm->isEnabled());
-      QVERIFY(!mover->cbConfirm->isChecked());
-      QVERIFY(!mover->btnMoveFiles->isEnabled());
+      QCOMPARE(Child<QSpinBox>(mover, "edMinFilesInFolder")->value(), 5);
+      QCOMPARE(mover->RootPath(), FolderText(root));
+      QVERIFY(Child(mover, "cbConfirm")->isEnabled());
+      QVERIFY(!Child<QCheckBox>(mover, "cbConfirm")->isChecked());
+      QVERIFY(!Child(mover, "btnMoveFiles")->isEnabled());
       checked = true;
       QTest::keyClick(mover, Qt::Key_Escape);
     });

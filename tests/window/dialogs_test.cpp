@@ -135,7 +135,7 @@ class DialogsTest : public QObject {
     std::vector<std::string> handed;
     WhenModal([&handed](QWidget* dialog) {
       auto* mover = qobject_cast<TfrmFileMover*>(dialog);
-      handed = mover->FLines;
+      handed = mover->Lines();
       mover->reject();
     });
     H->Choose(H->Window->Save1);
@@ -154,12 +154,8 @@ class DialogsTest : public QObject {
         H->Add("a.mp3", TTagFields{.Artist = "Kestrel", .Title = "T", .Album = "Shoreline"});
     H->ShowFiles({a});
     TTempFolder root;
-    WhenModal([&root](QWidget* dialog) {
-      auto* mover = qobject_cast<TfrmFileMover*>(dialog);
-      mover->edRootPath->setText(QString::fromStdString(root.Path()).chopped(1));
-      mover->edMinFilesInFolder->setValue(1);
-      mover->cbConfirm->click();
-      mover->btnMoveFiles->click();
+    WhenModal([this, &root](QWidget* mover) {
+      RunMover(mover, H->Prompts, QString::fromStdString(root.Path()).chopped(1), 1);
     });
     H->Choose(H->Window->Save1);
     QVERIFY(platform::FileExists(root / "Kestrel/Shoreline/a.mp3"));

@@ -163,18 +163,40 @@ class MainOrganiserTest : public QObject {
     const std::string b = FHarness->Add("b.mp3", Song("Ash", "Two"));
     FHarness->ShowFiles({a, b});
     const std::string rootPath = root.Path();
-    WhenModal<TfrmFileMover>([rootPath](TfrmFileMover* mover) {
-      QCOMPARE(mover->FLines.size(), std::size_t{2});
-      mover->edMinFilesInFolder->setValue(1);
-      mover->edRootPath->setText(QString::fromStdString(rootPath));
-      mover->cbConfirm->click();
-      mover->btnMoveFiles->click();
+    WhenModal<TfrmFileMover>([this, rootPath](TfrmFileMover* mover) {
+      QCOMPARE(mover->Lines().size(), std::size_t{2});
+      RunMover(mover, FHarness->Prompts, QString::fromStdString(rootPath), 1);
     });
     FHarness->Choose(window.Save1);
     QVERIFY(platform::FileExists(root / "Kestrel/a.mp3"));
     QVERIFY(platform::FileExists(root / "Ash/b.mp3"));
     QVERIFY(!platform::FileExists(kListFileName));
     QVERIFY(window.btnStart->isEnabled());
+  }
+
+  // A file the mover cannot move (a link) stays listed, and the saved list holds it alone.
+  void filesNotMovedStayListedAndSaved() {
+    TfrmMain& window = *FHarness->Window;
+    TTempFolder root;
+    const std::string a = FHarness->Add("a.mp3", Song("Kestrel", "One"));
+    const std::string elsewhere = FHarness->Add("elsewhere.mp3", Song("Ash", "Two"));
+    const std::string link = FHarness->Files / "link.mp3";
+    QVERIFY(::symlink(elsewhere.c_str(), link.c_str()) == 0);
+    FHarness->ShowFiles({a, link});
+    const std::string rootPath = root.Path();
+    WhenModal<TfrmFileMover>([this, rootPath](TfrmFileMover* mover) {
+      RunMover(mover, FHarness->Prompts, QString::fromStdString(rootPath), 1);
+    });
+    FHarness->Choose(window.Save1);
+    QVERIFY(platform::FileExists(root / "Kestrel/a.mp3"));
+    QVERIFY(std::filesystem::is_symlink(link));
+    QCOMPARE(FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error).size(), 1);
+    QCOMPARE(FHarness->Lines(), std::vector<std::string>{LineOf(link)});
+    std::vector<std::string> listed;
+    QVERIFY(!LoadListFile(kListFileName, listed));
+    QCOMPARE(listed, FHarness->Lines());
+    QVERIFY(window.btnStart->isHidden());
+    QVERIFY(!window.panInfo->isHidden());
   }
 
   void closingTheMoverKeepsTheList() {
