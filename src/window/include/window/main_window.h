@@ -168,6 +168,8 @@ class TfrmMain : public QWidget {
   QAction* menuitemSort = nullptr;
   // "Move Files": opens the mover.
   QAction* Save1 = nullptr;
+  // Opens the naming dialog (F2).
+  QAction* NamingPattern1 = nullptr;
 
   // The editing panel: the three tag groups, and the save controls under them.
   TTagPanel* panTags = nullptr;
