@@ -189,13 +189,14 @@ TTagPanel::TTagPanel(QWidget* parent) : QWidget(parent) {
   ChainTabOrder();
 }
 
-// Tab reads the groups from left to right, each from top to bottom, its presence box last.
+// Tab reads the groups from left to right, each from top to bottom, then the row of presence
+// boxes under them.
 void TTagPanel::ChainTabOrder() {
   QWidget* const chain[] = {
-      edArtist_v1,      edTitle_v1,  edAlbum_v1,   edTrack_v1,         edYear_v1,    cbGenre_v1,
-      btnCopyAllFromV1, cbInfo_v1,   edArtist_v2,  edTitle_v2,         edAlbum_v2,   edTrack_v2,
-      edYear_v2,        cbGenre_v2,  cbInfo_v2,    edArtist_file,      edTitle_file, edAlbum_file,
-      edTrack_file,     edYear_File, cbGenre_file, btnCopyAllFromFile, cbInfo_file};
+      edArtist_v1,      edTitle_v1,         edAlbum_v1,   edTrack_v1,   edYear_v1,    cbGenre_v1,
+      btnCopyAllFromV1, edArtist_v2,        edTitle_v2,   edAlbum_v2,   edTrack_v2,   edYear_v2,
+      cbGenre_v2,       edArtist_file,      edTitle_file, edAlbum_file, edTrack_file, edYear_File,
+      cbGenre_file,     btnCopyAllFromFile, cbInfo_v1,    cbInfo_v2,    cbInfo_file};
   for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
