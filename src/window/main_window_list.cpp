@@ -1,8 +1,6 @@
 // The main window's list commands: the two filters, the sort and the mover.
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QSpinBox>
 
 #include "file_mover.h"
 #include "library/list_line.h"
