@@ -74,8 +74,16 @@ std::string RenameFailure(const std::string& from, const std::string& to, std::e
 // then goes on under the old name.
 std::string PlannedTarget(const TSaveRequest& request, TSaveResult& result) {
   if (!request.Rename) return {};
-  const std::string target =
-      BuildTargetName(request.NamingPattern, NamingFieldsOf(request.Fields), request.Path);
+  const TNamingFields fields = NamingFieldsOf(request.Fields);
+  // A name of the extension alone would hide the file.
+  if (platform::FileNameView(UnnumberedTargetName(request.NamingPattern, fields, request.Path)) ==
+      ".mp3") {
+    result.RenameError = Quoted(request.Path) +
+                         " was not renamed: the pattern makes no name of "
+                         "these fields";
+    return {};
+  }
+  const std::string target = BuildTargetName(request.NamingPattern, fields, request.Path);
   if (target == request.Path) return {};
   if (const auto error = platform::CheckNameLength(target)) {
     result.RenameError = RenameFailure(request.Path, target, error);

@@ -4,6 +4,7 @@
 
 #include "library/list_order.h"
 #include "platform/file_queries.h"
+#include "platform/paths.h"
 #include "qt_text.h"
 #include "text/text.h"
 
@@ -14,8 +15,21 @@ int TFileListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant TFileListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Count()) return {};
-  return ToQString(Line(index.row()));
+  if (!index.isValid() || index.row() >= Count()) return {};
+  if (role == Qt::DisplayRole) return ToQString(Line(index.row()));
+  if (role == Qt::AccessibleTextRole) return SpokenText(DecodeListLine(Line(index.row())));
+  return {};
+}
+
+// "Artist – Title (file name)"; a blank artist or title is left out with its dash.
+QString SpokenText(const TListItem& item) {
+  const QString artist = ToQString(Trim(item.Artist));
+  const QString title = ToQString(Trim(item.Title));
+  QString text = artist;
+  if (!artist.isEmpty() && !title.isEmpty()) text += QStringLiteral(" – ");
+  text += title;
+  const QString name = PathToQString(platform::FileNamePart(item.FileName));
+  return text.isEmpty() ? name : text + QStringLiteral(" (") + name + QLatin1Char(')');
 }
 
 void TFileListModel::SetLines(std::vector<std::string> lines) {

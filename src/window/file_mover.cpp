@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QSpinBox>
 #include <climits>
+#include <set>
 
 #include "journal_trim.h"
 #include "library/list_line.h"
@@ -171,6 +172,22 @@ void TfrmFileMover::SetMoveLayout(TMoveLayout layout) {
   SetMoveTypeIndex(static_cast<int>(ItemIndex(layout)));
 }
 
+int TfrmFileMover::MinFilesInFolder() const {
+  return edMinFilesInFolder->value();
+}
+
+void TfrmFileMover::SetMinFilesInFolder(int minimum) {
+  edMinFilesInFolder->setValue(minimum);
+}
+
+QString TfrmFileMover::RootPath() const {
+  return edRootPath->text();
+}
+
+void TfrmFileMover::SetRootPath(const QString& root) {
+  edRootPath->setText(root);
+}
+
 void TfrmFileMover::edRootPathChange() {
   const QString root = edRootPath->text();
   cbConfirm->setEnabled(!root.isEmpty() && platform::FolderExists(PathFromQString(root)));
@@ -218,10 +235,12 @@ void TfrmFileMover::btnMoveFilesClick() {
 }
 
 void TfrmFileMover::MoveAllFiles() {
-  std::vector<TListItem> items;
-  items.reserve(FLines.size());
-  for (const std::string& line : FLines) items.push_back(DecodeListLine(line));
+  std::vector<std::string> lines = std::move(FLines);
   FLines.clear();
+  FNotMoved.clear();
+  std::vector<TListItem> items;
+  items.reserve(lines.size());
+  for (const std::string& line : lines) items.push_back(DecodeListLine(line));
 
   TMoveSettings settings;
   settings.Root = PathFromQString(edRootPath->text());
@@ -238,13 +257,18 @@ void TfrmFileMover::MoveAllFiles() {
     pbMain->setValue(
         static_cast<int>(std::min<std::size_t>(done, static_cast<std::size_t>(pbMain->maximum()))));
   };
-  callbacks.Failed = [this](const TMoveError& error) {
+  std::set<std::string> failed;
+  callbacks.Failed = [this, &failed](const TMoveError& error) {
+    failed.insert(error.Source);
     FPrompts.ShowError(this, ToQString(MoveErrorMessage(error)));
   };
   const TJournal journal = TJournal::ForUser();
   PerformMoves(plan, callbacks, &journal);
   TrimJournalInBackground(journal);
   pbMain->setValue(pbMain->maximum());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (failed.count(items[i].FileName) != 0) FNotMoved.push_back(std::move(lines[i]));
+  }
 }
 
 }  // namespace sorrelwright

@@ -1,7 +1,13 @@
-// The dialog that edits the naming pattern, with a live preview of a sample name.
+// The dialog that edits the naming pattern. Its preview shows the name the pattern gives the
+// shown file (sample values when no file is shown); a pattern that can make no name is refused
+// with the reason, and OK stays disabled until the pattern makes one.
 #pragma once
 
 #include <QDialog>
+#include <optional>
+#include <string>
+
+#include "library/naming.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,21 +23,38 @@ class TfrmFileNamer : public QDialog {
  public:
   explicit TfrmFileNamer(QWidget* parent = nullptr);
 
-  QLineEdit* edNaming;
-  QLabel* lbFileName;
-  QPlainTextEdit* Memo1;
-  QWidget* Panel1;
-  QPushButton* BitBtn2;  // OK
-  QPushButton* BitBtn1;  // Cancel
+  // The preview names this file from these values; before any call it uses sample values.
+  void PreviewFor(const TNamingFields& fields, const std::string& currentPath);
+  void SetPattern(const QString& pattern);
+  QString Pattern() const;
+
+  // Closes with OK only for a pattern that makes a name.
+  void accept() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void edNamingChange(const QString& text);
+  void edNamingChange();
+  QString PreviewName(const std::string& pattern) const;
+
+  // Each carries its name as object name.
+  QLineEdit* edNaming = nullptr;
+  QLabel* lbFileName = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QLabel* lbProblem = nullptr;
+  QWidget* Panel1 = nullptr;
+  QPushButton* BitBtn2 = nullptr;  // OK
+  QPushButton* BitBtn1 = nullptr;  // Cancel
+
+  struct TPreviewSource {
+    TNamingFields Fields;
+    std::string Path;
+  };
+  std::optional<TPreviewSource> FPreviewSource;
 };
 
-// The characters the pattern box swallows when typed: they cannot stand in a file name.
+// The characters the pattern box refuses when typed: they cannot stand in a file name.
 bool IsRefusedNamingCharacter(QChar character);
 
 }  // namespace sorrelwright

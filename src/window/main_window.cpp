@@ -150,6 +150,11 @@ void TfrmMain::BuildListMenu() {
               QStringLiteral("Keep only files that has version 1 ID3 information"));
   menuitemSort = addItem("menuitemSort", QStringLiteral("Sort"));
   Save1 = addItem("Save1", QStringLiteral("Move Files"));
+  popMenuFileList->addSeparator();
+  // The naming dialog from the keyboard (F2 anywhere in the window), as a click on the name does.
+  NamingPattern1 = addItem("NamingPattern1", QStringLiteral("&Naming pattern..."));
+  NamingPattern1->setShortcut(QKeySequence(Qt::Key_F2));
+  addAction(NamingPattern1);
 
   connect(RemoveFilesallreadyfixed1, &QAction::triggered, this,
           &TfrmMain::RemoveFilesallreadyfixed1Click);
@@ -157,6 +162,9 @@ void TfrmMain::BuildListMenu() {
           &TfrmMain::Keeponlyfilesthathasversion1ID3information1Click);
   connect(menuitemSort, &QAction::triggered, this, &TfrmMain::menuitemSortClick);
   connect(Save1, &QAction::triggered, this, &TfrmMain::Save1Click);
+  connect(NamingPattern1, &QAction::triggered, this, [this] {
+    if (!panInfo->isHidden()) lbNewFileNameClick();
+  });
   connect(lbFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
     popMenuFileList->popup(lbFiles->viewport()->mapToGlobal(position));
   });
@@ -168,8 +176,12 @@ void TfrmMain::BuildUndoControls() {
   popMenuFileList->addAction(Undo->UndoLastSave1);
   popMenuFileList->addAction(Undo->UndoLastMove1);
   connect(Undo, &TUndoCommands::Undone, this, [this](const QString& what) {
-    if (!btnStart->isHidden())
+    if (!btnStart->isHidden()) {
       lbProgress_Files->setText(QStringLiteral("Undone: the last %1").arg(what));
+      return;
+    }
+    // Only a shown list is written: the start state shows none, and the saved one stays.
+    WriteListFile();
   });
 }
 
@@ -222,7 +234,8 @@ void TfrmMain::ShowStartState() {
   lbProgress_LastPath->show();
   lbProgress_LastPath->clear();
   lbProgress_Files->show();
-  lbProgress_Files->clear();
+  lbProgress_Files->setText(FSaveNote);
+  FSaveNote.clear();
 }
 
 bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {

@@ -84,7 +84,7 @@ void TfrmMain::ShowSelected() {
     return;
   }
   FCurrentFile = item.FileName;
-  lbCurrentFile->setText(position);
+  ShowPosition(position);
   FCurrentTrack.Load(FCurrentFile);
   panTags->setEnabled(true);
   FillPanel();
@@ -103,7 +103,7 @@ void TfrmMain::ClearPanel(const QString& why) {
   panSave->ShowCodePageHint(QString());
   panSave->ShowSaveDrops({});
   panSave->EnableCommands(false, false);
-  lbCurrentFile->setText(why);
+  ShowPosition(why);
 }
 
 // The row of the shown entry in the list as it stands; -1 when it is no longer listed.
@@ -158,12 +158,41 @@ bool TfrmMain::SaveShown() {
   FCurrentFile = result.Path;
   // The boxes are modal; the pointer is the normal one while they are up.
   wait.reset();
-  if (!result.RenameError.empty()) FPrompts.ShowError(this, ToQString(RenameErrorMessage(result)));
   if (!result.Saved) {
+    if (!result.RenameError.empty())
+      FPrompts.ShowError(this, ToQString(RenameErrorMessage(result)));
     FPrompts.ShowError(this, ToQString(SaveErrorMessage(result)));
     return false;
   }
+  if (!result.RenameError.empty()) {
+    FPrompts.ShowError(this, ToQString(RenameErrorMessage(result)) +
+                                 QStringLiteral("\r\nThe tag was saved; the file keeps its name."));
+  }
+  FSaveNote = request.Rename ? NumberedNameNote(request, result) : QString();
   return true;
+}
+
+// When the name the pattern gives was taken and the file got a numbered one, the position line
+// says so once the next entry shows.
+QString TfrmMain::NumberedNameNote(const TSaveRequest& request, const TSaveResult& result) {
+  if (!result.RenameError.empty() || result.Path == request.Path) return {};
+  const std::string wanted =
+      UnnumberedTargetName(request.NamingPattern, NamingFieldsOf(request.Fields), request.Path);
+  if (result.Path == wanted) return {};
+  return QStringLiteral("Tag saved; the file is named \"%1\", as \"%2\" is taken")
+      .arg(PathToQString(platform::FileNamePart(result.Path)),
+           PathToQString(platform::FileNamePart(wanted)));
+}
+
+// The position line, with the note of the last save when there is one; the note shows once,
+// with the next entry (or on the start state when none is left).
+void TfrmMain::ShowPosition(const QString& text) {
+  if (FSaveNote.isEmpty() || text.isEmpty()) {
+    lbCurrentFile->setText(text);
+    return;
+  }
+  lbCurrentFile->setText(text + QStringLiteral(" — ") + FSaveNote);
+  FSaveNote.clear();
 }
 
 // Takes the shown entry off the list, once, and shows the entry that takes its place.
@@ -236,11 +265,13 @@ void TfrmMain::UpdateNewFileName() {
   }
 }
 
+// The dialog previews the shown file's name from the values the panel shows.
 void TfrmMain::lbNewFileNameClick() {
   TfrmFileNamer dialog(this);
-  dialog.edNaming->setText(ToQString(FNamingFormat));
+  if (!FCurrentFile.empty()) dialog.PreviewFor(NamingFieldsOf(panTags->V2Fields()), FCurrentFile);
+  dialog.SetPattern(ToQString(FNamingFormat));
   if (dialog.exec() != QDialog::Accepted) return;
-  FNamingFormat = ToStdString(dialog.edNaming->text());
+  FNamingFormat = ToStdString(dialog.Pattern());
   StoreNamingFormat(FNamingFormat);
   // Shows the computed name even when the file has gone; the next edit says so.
   ShowTargetName();

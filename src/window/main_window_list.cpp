@@ -1,8 +1,6 @@
 // The main window's list commands: the two filters, the sort and the mover.
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QSpinBox>
 
 #include "file_mover.h"
 #include "library/list_line.h"
@@ -32,8 +30,9 @@ void TfrmMain::menuitemSortClick() {
   ListChanged();
 }
 
-// The saved list follows the list after each save and skip, so that a Quick Load resumes where
-// the user left off; written whole in one step, and removed once the list is empty.
+// The saved list follows the list after each save, skip, move and undo, so that a Quick Load
+// resumes where the user left off; written whole in one step, and removed once the list is
+// empty.
 void TfrmMain::WriteListFile() {
   if (ListModel().Count() == 0) {
     (void)RemoveListFile(kListFileName);
@@ -111,22 +110,28 @@ void TfrmMain::Save1Click() {
   if (!LeaveShownEntry()) return;
   menuitemSortClick();
   TfrmFileMover dialog(FPrompts, this);
-  dialog.FLines = ListModel().Lines();
+  dialog.SetLines(ListModel().Lines());
   const TMoverSettings stored = StoredMoverSettings();
   dialog.SetMoveLayout(stored.Layout);
-  dialog.edMinFilesInFolder->setValue(stored.MinFilesInFolder);
+  dialog.SetMinFilesInFolder(stored.MinFilesInFolder);
   if (!stored.Root.isEmpty() && platform::FolderExists(PathFromQString(stored.Root)))
-    dialog.edRootPath->setText(stored.Root);
+    dialog.SetRootPath(stored.Root);
   if (dialog.exec() != QDialog::Accepted) {
     ListChanged();
     return;
   }
-  StoreMoverSettings(
-      {dialog.MoveLayout(), dialog.edMinFilesInFolder->value(), dialog.edRootPath->text()});
+  StoreMoverSettings({dialog.MoveLayout(), dialog.MinFilesInFolder(), dialog.RootPath()});
+  // The files that could not be moved stay listed, and the saved list follows.
   FShownLine.clear();
-  ClearPanel(QString());
-  ShowStartState();
-  (void)RemoveListFile(kListFileName);
+  lbFiles->SetLines(dialog.NotMoved());
+  WriteListFile();
+  if (ListModel().Count() == 0) {
+    ClearPanel(QString());
+    ShowStartState();
+    return;
+  }
+  lbFiles->SelectIndex(0);
+  ShowSelected();
 }
 
 }  // namespace sorrelwright

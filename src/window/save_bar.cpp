@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -31,6 +32,10 @@ TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage, const TCodePage& 
   cbRenameFile->setGeometry(7, 5, 95, 17);
   lbNewFileName = Named(new QLabel(QStringLiteral("New File Name"), this), "lbNewFileName");
   lbNewFileName->setCursor(Qt::PointingHandCursor);
+  // Reached by Tab as well: Enter or Space on it opens the naming dialog.
+  lbNewFileName->setFocusPolicy(Qt::StrongFocus);
+  lbNewFileName->setAccessibleName(QStringLiteral("New file name"));
+  lbNewFileName->setAccessibleDescription(QStringLiteral("Enter opens the naming pattern"));
   lbNewFileName->installEventFilter(this);
   lbNewFileName->setGeometry(104, 6, 576, 15);
   btnSave = Named(new QPushButton(QStringLiteral("&Save"), this), "btnSave");
@@ -52,6 +57,12 @@ TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage, const TCodePage& 
   });
   lbSaveDrops = Named(new QLabel(this), "lbSaveDrops");
   lbSaveDrops->setGeometry(425, 31, 267, 13);
+  cbCodePage->setAccessibleName(QStringLiteral("ID3v1 code page"));
+  cbV2CodePage->setAccessibleName(QStringLiteral("ID3v2 code page"));
+  // Tab reads the two rows from left to right.
+  QWidget* const chain[] = {cbRenameFile, lbNewFileName, cbKeepPictures, btnSave,
+                            cbCodePage,   cbV2CodePage,  btnSkip};
+  for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
   connect(btnSave, &QPushButton::clicked, this, &TSaveBar::saveRequested);
   connect(btnSkip, &QPushButton::clicked, this, &TSaveBar::skipRequested);
@@ -130,6 +141,16 @@ bool TSaveBar::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Leave:
       ShowNameAsLink(false);
       return false;
+    case QEvent::KeyPress:
+      switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+          emit namingRequested();
+          return true;
+        default:
+          return false;
+      }
     case QEvent::MouseButtonRelease:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
           lbNewFileName->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {

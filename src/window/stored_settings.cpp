@@ -29,8 +29,11 @@ QSettings Settings() {
 
 std::string StoredNamingFormat() {
   const QSettings settings = Settings();
-  if (!settings.contains(kNamingPattern)) return std::string(kDefaultNamingFormat);
-  return ToStdString(settings.value(kNamingPattern).toString());
+  std::string stored = ToStdString(settings.value(kNamingPattern).toString());
+  // A pattern stored before such patterns were refused would hide or misname files.
+  if (!settings.contains(kNamingPattern) || !NamingPatternProblem(stored).empty())
+    return std::string(kDefaultNamingFormat);
+  return stored;
 }
 
 void StoreNamingFormat(const std::string& pattern) {

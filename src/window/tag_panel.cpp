@@ -35,6 +35,9 @@ constexpr int kComboWidth = 145;
 constexpr int kShortBoxWidth = 75;
 const char* const kFieldCaptions[] = {
     "Artist :", "Title :", "Album :", "Track :", "Year :", "Genre :"};
+// The names a screen reader gives the boxes: the group's, then the field's.
+const char* const kFieldNames[] = {"Artist", "Title", "Album", "Track", "Year", "Genre"};
+constexpr int kGenreRow = 5;
 // Every value the reader gives fits whole: at most 64 KiB, one character or more a byte.
 constexpr int kBoxLength = 1 << 16;
 // A menu item shows this many characters of its value, and holds it whole.
@@ -59,8 +62,11 @@ QStringList GenreSuggestions(bool withFolk) {
   return names;
 }
 
-QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title, int x, int width) {
+// `shortName` heads the accessible names of the group's boxes ("ID3v2 Title").
+QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title,
+                    const QString& shortName, int x, int width) {
   auto* group = Named(new QGroupBox(title, parent), name);
+  group->setAccessibleName(shortName);
   group->setGeometry(x, kGroupTop, width, kGroupHeight);
   return group;
 }
@@ -74,8 +80,13 @@ void AddFieldLabels(QGroupBox* group, int boxLeft, int labelLeft) {
   }
 }
 
+QString FieldName(QGroupBox* group, int row) {
+  return group->accessibleName() + QLatin1Char(' ') + QLatin1String(kFieldNames[row]);
+}
+
 QLineEdit* NewEdit(QGroupBox* group, const char* name, int row, int left, int width) {
   auto* edit = Named(new QLineEdit(group), name);
+  edit->setAccessibleName(FieldName(group, row));
   edit->setMaxLength(kBoxLength);
   edit->setGeometry(left, kRows[row] - 3, width, kBoxHeight);
   return edit;
@@ -83,11 +94,13 @@ QLineEdit* NewEdit(QGroupBox* group, const char* name, int row, int left, int wi
 
 QComboBox* NewGenreCombo(QGroupBox* group, const char* name, int left, bool withFolk) {
   auto* combo = Named(new QComboBox(group), name);
+  combo->setAccessibleName(FieldName(group, kGenreRow));
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->addItems(GenreSuggestions(withFolk));
   combo->setCurrentIndex(-1);
   combo->lineEdit()->setMaxLength(kBoxLength);
+  combo->lineEdit()->setAccessibleName(combo->accessibleName());
   combo->setEditText(QString());
   combo->setGeometry(left, kComboTop, kComboWidth, kBoxHeight);
   return combo;
@@ -96,6 +109,7 @@ QComboBox* NewGenreCombo(QGroupBox* group, const char* name, int left, bool with
 QToolButton* NewCopyButton(QGroupBox* group, const char* name, const char* caption, int x,
                            int row) {
   auto* button = Named(new QToolButton(group), name);
+  button->setAccessibleName(QStringLiteral("Copy %1 to ID3v2").arg(FieldName(group, row)));
   button->setText(QLatin1String(caption));
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
@@ -108,12 +122,15 @@ QToolButton* NewCopyButton(QGroupBox* group, const char* name, const char* capti
 QPushButton* NewCopyAllButton(QGroupBox* group, const char* name, const char* caption, int x) {
   auto* button = Named(new QPushButton(QLatin1String(caption), group), name);
   button->setToolTip(kCopyAllHint);
+  button->setAccessibleName(
+      QStringLiteral("Copy all %1 fields to ID3v2").arg(group->accessibleName()));
   button->setGeometry(x, 95, 41, 25);
   return button;
 }
 
-QCheckBox* NewPresenceBox(QWidget* parent, const char* name, int x) {
+QCheckBox* NewPresenceBox(QWidget* parent, const char* name, const QString& accessibleName, int x) {
   auto* box = Named(new QCheckBox(parent), name);
+  box->setAccessibleName(accessibleName);
   box->setGeometry(x, 171, 16, 16);
   return box;
 }
@@ -163,15 +180,29 @@ TTagPanel::TTagPanel(QWidget* parent) : QWidget(parent) {
   gpID1 = BuildGroupV1();
   gpID2 = BuildGroupV2();
   gpIDFile = BuildGroupFile();
-  cbInfo_v1 = NewPresenceBox(this, "cbInfo_v1", 247);
-  cbInfo_v2 = NewPresenceBox(this, "cbInfo_v2", 492);
-  cbInfo_file = NewPresenceBox(this, "cbInfo_file", 761);
+  cbInfo_v1 = NewPresenceBox(this, "cbInfo_v1", QStringLiteral("Has an ID3v1 tag"), 247);
+  cbInfo_v2 = NewPresenceBox(this, "cbInfo_v2", QStringLiteral("Has an ID3v2 tag"), 492);
+  cbInfo_file =
+      NewPresenceBox(this, "cbInfo_file", QStringLiteral("The file name gives fields"), 761);
   BuildValueMenu();
   ConnectControls();
+  ChainTabOrder();
+}
+
+// Tab reads the groups from left to right, each from top to bottom, then the row of presence
+// boxes under them.
+void TTagPanel::ChainTabOrder() {
+  QWidget* const chain[] = {
+      edArtist_v1,      edTitle_v1,         edAlbum_v1,   edTrack_v1,   edYear_v1,    cbGenre_v1,
+      btnCopyAllFromV1, edArtist_v2,        edTitle_v2,   edAlbum_v2,   edTrack_v2,   edYear_v2,
+      cbGenre_v2,       edArtist_file,      edTitle_file, edAlbum_file, edTrack_file, edYear_File,
+      cbGenre_file,     btnCopyAllFromFile, cbInfo_v1,    cbInfo_v2,    cbInfo_file};
+  for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 QGroupBox* TTagPanel::BuildGroupV1() {
-  QGroupBox* group = NewGroup(this, "gpID1", QStringLiteral(" ID3 version 1 "), 5, 250);
+  QGroupBox* group =
+      NewGroup(this, "gpID1", QStringLiteral(" ID3 version 1 "), QStringLiteral("ID3v1"), 5, 250);
   group->setEnabled(false);
   AddFieldLabels(group, kTagBoxLeft, 4);
   const int longWidth = 234 - kTagBoxLeft;  // ends where the copy buttons begin
@@ -194,7 +225,8 @@ QGroupBox* TTagPanel::BuildGroupV1() {
 }
 
 QGroupBox* TTagPanel::BuildGroupV2() {
-  QGroupBox* group = NewGroup(this, "gpID2", QStringLiteral(" ID3 version 2 "), 262, 239);
+  QGroupBox* group =
+      NewGroup(this, "gpID2", QStringLiteral(" ID3 version 2 "), QStringLiteral("ID3v2"), 262, 239);
   AddFieldLabels(group, kTagBoxLeft, 4);
   const int longWidth = 235 - kTagBoxLeft;
   edArtist_v2 = NewEdit(group, "edArtist_v2", 0, kTagBoxLeft, longWidth);
@@ -211,7 +243,8 @@ QGroupBox* TTagPanel::BuildGroupV2() {
 }
 
 QGroupBox* TTagPanel::BuildGroupFile() {
-  QGroupBox* group = NewGroup(this, "gpIDFile", QStringLiteral(" Info from file name "), 509, 261);
+  QGroupBox* group = NewGroup(this, "gpIDFile", QStringLiteral(" Info from file name "),
+                              QStringLiteral("File name"), 509, 261);
   group->setEnabled(false);
   AddFieldLabels(group, kFileBoxLeft, 16);
   edArtist_file = NewEdit(group, "edArtist_file", 0, kFileBoxLeft, 200);

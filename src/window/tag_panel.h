@@ -123,6 +123,7 @@ class TTagPanel : public QWidget {
   QGroupBox* BuildGroupFile();
   void BuildValueMenu();
   void ConnectControls();
+  void ChainTabOrder();
   void ShowFixedMessage(bool fixedBefore);
   void RebuildValueMenu(QAction* parent, const std::vector<std::string>& values);
 

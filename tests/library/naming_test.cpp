@@ -146,6 +146,31 @@ INSTANTIATE_TEST_SUITE_P(
                     TCleanCase{" \t in\tside \x01", false, "in\tside"},
                     TCleanCase{"Ünïcødé ✓", false, "Ünïcødé ✓"}, TCleanCase{"", true, ""}));
 
+TEST(NamingPatternProblem, RefusesPatternsThatMakeNoName) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"", "empty"},      {"   ", "empty"},     {"%1/%2/%0", "\"/\""},
+      {" - ", "no name"}, {"()_-.", "no name"}, {"%% ", "no name"},
+      {".mp3", "dot"},    {" .%0", "dot"},      {"?.%1", "dot"},
+  };
+  for (const auto& [pattern, why] : refused) {
+    const std::string problem = NamingPatternProblem(pattern);
+    EXPECT_FALSE(problem.empty()) << pattern;
+    const std::string word = std::string(why) == "no name" ? "makes no name" : why;
+    EXPECT_NE(problem.find(word), std::string::npos) << pattern << ": " << problem;
+  }
+  for (const char* pattern : {"%1 - %3 - %0", "%0", "%3.%0", "mix", "Ünï", "7", "a%0?"})
+    EXPECT_EQ(NamingPatternProblem(pattern), "") << pattern;
+}
+
+TEST(UnnumberedTargetName, IsTheNameBeforeNumbering) {
+  TTempFolder folder;
+  WriteFileBytes(folder / "Kestrel - 07 - Low Tide.mp3", "x");
+  EXPECT_EQ(UnnumberedTargetName("%1 - %3 - %0", Kestrel(), folder / "a.mp3"),
+            folder / "Kestrel - 07 - Low Tide.mp3");
+  EXPECT_EQ(BuildTargetName("%1 - %3 - %0", Kestrel(), folder / "a.mp3"),
+            folder / "Kestrel - 07 - Low Tide (1).mp3");
+}
+
 TEST(PreviewFileName, SubstitutesSampleValuesOnly) {
   EXPECT_EQ(PreviewFileName("%1 - %3 - %0"), "Artist - 01 - Title.mp3");
   EXPECT_EQ(PreviewFileName("%3. %0"), "01. Title.mp3");

@@ -312,6 +312,23 @@ TEST_F(SaveTrackTest, NameTakenByAFolderAtTheLastMomentIsReported) {
       << result.RenameError;
 }
 
+// A pattern whose fields are all empty would name the file ".mp3", hiding it: the tag is saved
+// and the file keeps its name.
+TEST_F(SaveTrackTest, EmptyNameIsNotGivenAndTheTagIsSaved) {
+  WriteFileBytes(FFolder / "track07.mp3", OldFile());
+  TSaveRequest request;
+  request.Path = FFolder / "track07.mp3";
+  request.NamingPattern = "%2";
+  request.Fields = Fields();
+  request.Fields.Album = "  ";
+  const TSaveResult result = SaveTrack(request, FTrack);
+  EXPECT_TRUE(result.Saved) << result.WriteError;
+  EXPECT_EQ(result.Path, FFolder / "track07.mp3");
+  EXPECT_NE(result.RenameError.find("makes no name"), std::string::npos) << result.RenameError;
+  EXPECT_FALSE(platform::FileExists(FFolder / ".mp3"));
+  EXPECT_EQ(Reread(result.Path).V2Tag.Comment, kSavedMarker);
+}
+
 TEST_F(SaveTrackTest, NameTooLongIsReportedBeforeTheFileIsTouched) {
   WriteFileBytes(FFolder / "track07.mp3", OldFile());
   // The rewrite fails too: the name was refused before it began, not after.

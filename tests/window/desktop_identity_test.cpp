@@ -52,8 +52,8 @@ class DesktopIdentityTest : public QObject {
     const struct {
       QPushButton* Button;
       QStyle::StandardPixmap Icon;
-    } buttons[] = {{dialog.BitBtn2, QStyle::SP_DialogOkButton},
-                   {dialog.BitBtn1, QStyle::SP_DialogCancelButton}};
+    } buttons[] = {{Child<QPushButton>(&dialog, "BitBtn2"), QStyle::SP_DialogOkButton},
+                   {Child<QPushButton>(&dialog, "BitBtn1"), QStyle::SP_DialogCancelButton}};
     for (const auto& [button, icon] : buttons) {
       const QImage expected = Drawn(dialog.style()->standardIcon(icon), 16);
       QVERIFY(!expected.isNull());

@@ -124,7 +124,7 @@ class DesktopTest : public QObject {
     QPoint namerCentre, moverCentre;
     WhenModal<TfrmFileNamer>([&namerCentre](TfrmFileNamer* namer) {
       namerCentre = namer->frameGeometry().center();
-      QTest::mouseClick(namer->BitBtn1, Qt::LeftButton);
+      ClickButton(namer, "BitBtn1");
     });
     QTest::mouseClick(Child<QLabel>(w.panSave, "lbNewFileName"), Qt::LeftButton, {}, QPoint(5, 5));
     WhenModal<TfrmFileMover>([&moverCentre](TfrmFileMover* mover) {
@@ -143,10 +143,8 @@ class DesktopTest : public QObject {
     H->ShowFiles({H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T", .Track = "4"})});
     H->ShowWindow();
     WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
-      QTest::mouseClick(namer->edNaming, Qt::LeftButton);
-      QTest::keyClick(namer->edNaming, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(namer->edNaming, "%3 %0");
-      QTest::mouseClick(namer->BitBtn2, Qt::LeftButton);
+      TypeOver(Child(namer, "edNaming"), "%3 %0");
+      ClickButton(namer, "BitBtn2");
     });
     QTest::mouseClick(Child<QLabel>(w.panSave, "lbNewFileName"), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(w.NamingFormat(), std::string("%3 %0"));
@@ -162,15 +160,12 @@ class DesktopTest : public QObject {
     const std::string a = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
     H->ShowFiles({a});
     H->ShowWindow();
-    WhenModal<TfrmFileMover>([&root](TfrmFileMover* mover) {
+    WhenModal<TfrmFileMover>([this, &root](TfrmFileMover* mover) {
       QCOMPARE(mover->MoveTypeIndex(), 1);
-      QCOMPARE(mover->edMinFilesInFolder->value(), 3);
-      QVERIFY(mover->edRootPath->text().isEmpty());
-      mover->SetMoveTypeIndex(0);
-      mover->edMinFilesInFolder->setValue(5);
-      mover->edRootPath->setText(FolderText(root));
-      ClickCheckBox(mover->cbConfirm);
-      QTest::mouseClick(mover->btnMoveFiles, Qt::LeftButton);
+      QCOMPARE(Child<QSpinBox>(mover, "edMinFilesInFolder")->value(), 3);
+      QVERIFY(mover->RootPath().isEmpty());
+      QTest::mouseClick(Child(mover, "rgMoveTypeItem0"), Qt::LeftButton, {}, QPoint(6, 10));
+      RunMover(mover, H->Prompts, FolderText(root), 5);
     });
     H->ChooseFromListMenu(0, w.Save1);
     QVERIFY(platform::FileExists(root / "other/Other/a.mp3"));
@@ -179,11 +174,11 @@ class DesktopTest : public QObject {
     bool checked = false;
     WhenModal<TfrmFileMover>([&root, &checked](TfrmFileMover* mover) {
       QCOMPARE(mover->MoveTypeIndex(), 0);
-      QCOMPARE(mover->edMinFilesInFolder->value(), 5);
-      QCOMPARE(mover->edRootPath->text(), FolderText(root));
-      QVERIFY(mover->cbConfirm->isEnabled());
-      QVERIFY(!mover->cbConfirm->isChecked());
-      QVERIFY(!mover->btnMoveFiles->isEnabled());
+      QCOMPARE(Child<QSpinBox>(mover, "edMinFilesInFolder")->value(), 5);
+      QCOMPARE(mover->RootPath(), FolderText(root));
+      QVERIFY(Child(mover, "cbConfirm")->isEnabled());
+      QVERIFY(!Child<QCheckBox>(mover, "cbConfirm")->isChecked());
+      QVERIFY(!Child(mover, "btnMoveFiles")->isEnabled());
       checked = true;
       QTest::keyClick(mover, Qt::Key_Escape);
     });

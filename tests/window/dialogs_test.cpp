@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "window/file_mover.h"
 #include "window/file_namer.h"
+#include "window/stored_settings.h"
 #include "window_harness.h"
 
 using namespace sorrelwright;
@@ -37,9 +38,9 @@ class DialogsTest : public QObject {
     QString opened;
     WhenModal([&opened](QWidget* dialog) {
       auto* namer = qobject_cast<TfrmFileNamer*>(dialog);
-      opened = namer->edNaming->text();
-      namer->edNaming->setText("%3 %0");
-      namer->BitBtn2->click();
+      opened = Child<QLineEdit>(namer, "edNaming")->text();
+      TypeOver(Child(namer, "edNaming"), "%3 %0");
+      ClickButton(namer, "BitBtn2");
     });
     H->ClickNewFileName();
     QCOMPARE(opened, QStringLiteral("%1 - %3 - %0"));
@@ -52,8 +53,8 @@ class DialogsTest : public QObject {
     TfrmMain& w = *H->Window;
     WhenModal([](QWidget* dialog) {
       auto* namer = qobject_cast<TfrmFileNamer*>(dialog);
-      namer->edNaming->setText("%0");
-      namer->BitBtn1->click();
+      TypeOver(Child(namer, "edNaming"), "%0");
+      ClickButton(namer, "BitBtn1");
     });
     H->ClickNewFileName();
     QCOMPARE(w.NamingFormat(), std::string("%1 - %3 - %0"));
@@ -61,12 +62,32 @@ class DialogsTest : public QObject {
              QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
   }
 
+  // A pattern that makes no name is refused in the dialog and never becomes the pattern, nor is
+  // one stored by an older version taken up.
+  void refusedPatternIsNeitherTakenNorStored() {
+    H->ShowFiles({H->Add("track07.mp3", kKestrel)});
+    TfrmMain& w = *H->Window;
+    bool stayedOpen = false;
+    WhenModal<TfrmFileNamer>([&stayedOpen](TfrmFileNamer* namer) {
+      TypeOver(Child(namer, "edNaming"), " - ");
+      QTest::keyClick(Child(namer, "edNaming"), Qt::Key_Return);
+      stayedOpen = namer->isVisible();
+      ClickButton(namer, "BitBtn1");
+    });
+    H->ClickNewFileName();
+    QVERIFY(stayedOpen);
+    QCOMPARE(w.NamingFormat(), std::string("%1 - %3 - %0"));
+    StoreNamingFormat("");
+    TfrmMain next(H->Prompts);
+    QCOMPARE(next.NamingFormat(), std::string("%1 - %3 - %0"));
+  }
+
   // After OK the label shows the computed name even for a file that has gone.
   void namingDialogOkWithTheFileGone() {
     const std::string path = H->Add("track07.mp3", kKestrel);
     H->ShowFiles({path});
     QVERIFY(std::remove(path.c_str()) == 0);
-    WhenModal([](QWidget* dialog) { qobject_cast<TfrmFileNamer*>(dialog)->BitBtn2->click(); });
+    WhenModal([](QWidget* dialog) { ClickButton(dialog, "BitBtn2"); });
     H->ClickNewFileName();
     QCOMPARE(Child<QLabel>(H->Window->panSave, "lbNewFileName")->text(),
              QStringLiteral("Kestrel - 07 - Low Tide.mp3"));
@@ -114,7 +135,7 @@ class DialogsTest : public QObject {
     std::vector<std::string> handed;
     WhenModal([&handed](QWidget* dialog) {
       auto* mover = qobject_cast<TfrmFileMover*>(dialog);
-      handed = mover->FLines;
+      handed = mover->Lines();
       mover->reject();
     });
     H->Choose(H->Window->Save1);
@@ -133,12 +154,8 @@ class DialogsTest : public QObject {
         H->Add("a.mp3", TTagFields{.Artist = "Kestrel", .Title = "T", .Album = "Shoreline"});
     H->ShowFiles({a});
     TTempFolder root;
-    WhenModal([&root](QWidget* dialog) {
-      auto* mover = qobject_cast<TfrmFileMover*>(dialog);
-      mover->edRootPath->setText(QString::fromStdString(root.Path()).chopped(1));
-      mover->edMinFilesInFolder->setValue(1);
-      mover->cbConfirm->click();
-      mover->btnMoveFiles->click();
+    WhenModal([this, &root](QWidget* mover) {
+      RunMover(mover, H->Prompts, QString::fromStdString(root.Path()).chopped(1), 1);
     });
     H->Choose(H->Window->Save1);
     QVERIFY(platform::FileExists(root / "Kestrel/Shoreline/a.mp3"));

@@ -83,9 +83,10 @@ class MainOrganiserTest : public QObject {
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith("Could not rename the file\r\n'" + QString::fromStdString(file) +
                                  "' was not renamed to "));
-    QVERIFY(errors[0].endsWith(
+    QVERIFY(errors[0].contains(
         QString::fromStdString(std::make_error_code(std::errc::permission_denied).message()) +
         ")"));
+    QVERIFY(errors[0].endsWith("The tag was saved; the file keeps its name."));
     TMP3File saved;
     saved.Load(file);
     QCOMPARE(saved.V2Tag.Comment, std::string("Sorrelwright"));
@@ -122,18 +123,19 @@ class MainOrganiserTest : public QObject {
     const std::string file = FHarness->Add("a.mp3", Song("Kestrel", "Low Tide", "7"));
     FHarness->ShowFiles({file});
     WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
-      QCOMPARE(namer->edNaming->text(), QString("%1 - %3 - %0"));
-      QCOMPARE(namer->lbFileName->text(), QString("Artist - 01 - Title.mp3"));
-      namer->edNaming->setText("%3 %0");
-      namer->BitBtn2->click();
+      QCOMPARE(Child<QLineEdit>(namer, "edNaming")->text(), QString("%1 - %3 - %0"));
+      // The preview names the shown file from the panel's values.
+      QCOMPARE(Child<QLabel>(namer, "lbFileName")->text(), QString("Kestrel - 07 - Low Tide.mp3"));
+      TypeOver(Child(namer, "edNaming"), "%3 %0");
+      ClickButton(namer, "BitBtn2");
     });
     FHarness->ClickNewFileName();
     QCOMPARE(window.NamingFormat(), std::string("%3 %0"));
     QCOMPARE(Child<QLabel>(window.panSave, "lbNewFileName")->text(), QString("07 Low Tide.mp3"));
 
     WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
-      namer->edNaming->setText("%0");
-      namer->BitBtn1->click();
+      TypeOver(Child(namer, "edNaming"), "%0");
+      ClickButton(namer, "BitBtn1");
     });
     FHarness->ClickNewFileName();
     QCOMPARE(window.NamingFormat(), std::string("%3 %0"));
@@ -161,18 +163,40 @@ class MainOrganiserTest : public QObject {
     const std::string b = FHarness->Add("b.mp3", Song("Ash", "Two"));
     FHarness->ShowFiles({a, b});
     const std::string rootPath = root.Path();
-    WhenModal<TfrmFileMover>([rootPath](TfrmFileMover* mover) {
-      QCOMPARE(mover->FLines.size(), std::size_t{2});
-      mover->edMinFilesInFolder->setValue(1);
-      mover->edRootPath->setText(QString::fromStdString(rootPath));
-      mover->cbConfirm->click();
-      mover->btnMoveFiles->click();
+    WhenModal<TfrmFileMover>([this, rootPath](TfrmFileMover* mover) {
+      QCOMPARE(mover->Lines().size(), std::size_t{2});
+      RunMover(mover, FHarness->Prompts, QString::fromStdString(rootPath), 1);
     });
     FHarness->Choose(window.Save1);
     QVERIFY(platform::FileExists(root / "Kestrel/a.mp3"));
     QVERIFY(platform::FileExists(root / "Ash/b.mp3"));
     QVERIFY(!platform::FileExists(kListFileName));
     QVERIFY(window.btnStart->isEnabled());
+  }
+
+  // A file the mover cannot move (a link) stays listed, and the saved list holds it alone.
+  void filesNotMovedStayListedAndSaved() {
+    TfrmMain& window = *FHarness->Window;
+    TTempFolder root;
+    const std::string a = FHarness->Add("a.mp3", Song("Kestrel", "One"));
+    const std::string elsewhere = FHarness->Add("elsewhere.mp3", Song("Ash", "Two"));
+    const std::string link = FHarness->Files / "link.mp3";
+    QVERIFY(::symlink(elsewhere.c_str(), link.c_str()) == 0);
+    FHarness->ShowFiles({a, link});
+    const std::string rootPath = root.Path();
+    WhenModal<TfrmFileMover>([this, rootPath](TfrmFileMover* mover) {
+      RunMover(mover, FHarness->Prompts, QString::fromStdString(rootPath), 1);
+    });
+    FHarness->Choose(window.Save1);
+    QVERIFY(platform::FileExists(root / "Kestrel/a.mp3"));
+    QVERIFY(std::filesystem::is_symlink(link));
+    QCOMPARE(FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error).size(), 1);
+    QCOMPARE(FHarness->Lines(), std::vector<std::string>{LineOf(link)});
+    std::vector<std::string> listed;
+    QVERIFY(!LoadListFile(kListFileName, listed));
+    QCOMPARE(listed, FHarness->Lines());
+    QVERIFY(window.btnStart->isHidden());
+    QVERIFY(!window.panInfo->isHidden());
   }
 
   void closingTheMoverKeepsTheList() {

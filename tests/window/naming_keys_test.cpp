@@ -82,9 +82,8 @@ class NamingKeysTest : public QObject {
     H->ShowFiles({H->Add("track07.mp3", kKestrel)});
     TfrmMain& w = *H->Window;
     WhenModal<TfrmFileNamer>([](TfrmFileNamer* namer) {
-      namer->edNaming->selectAll();
-      QTest::keyClicks(namer->edNaming, "%3 %0");
-      QTest::keyClick(namer->edNaming, Qt::Key_Return);
+      TypeOver(Child(namer, "edNaming"), "%3 %0");
+      QTest::keyClick(Child(namer, "edNaming"), Qt::Key_Return);
     });
     H->ClickNewFileName();
     QCOMPARE(Child<QLabel>(w.panSave, "lbNewFileName")->text(), QStringLiteral("07 Low Tide.mp3"));

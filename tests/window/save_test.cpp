@@ -95,9 +95,55 @@ class SaveTest : public QObject {
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith("Could not rename the file\r\n'" + QString::fromStdString(path) +
                                  "' was not renamed to "));
-    QVERIFY(errors[0].endsWith(reason + ")"));
+    QVERIFY(errors[0].contains(reason + ")"));
+    QVERIFY(errors[0].endsWith("\r\nThe tag was saved; the file keeps its name."));
     QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
     QCOMPARE(H->Window->ListModel().Count(), 1);
+  }
+
+  // A name longer than the folder allows: the box says so, and that the tag was saved.
+  void nameTooLongSaysTheTagWasSaved() {
+    const std::string path = H->Add("track07.mp3", TTagFields{.Artist = "Kestrel", .Title = "T"});
+    const std::string other = H->Add("z.mp3", TTagFields{.Artist = "Z", .Title = "Z"});
+    H->ShowFiles({path, other});
+    H->ShowWindow();
+    auto* title = Child<QLineEdit>(H->Window->panTags, "edTitle_v2");
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClick(title, Qt::Key_End);
+    QTest::keyClicks(title, QString(300, QLatin1Char('t')));
+    H->ClickSave();
+    const QStringList errors = H->Prompts.Texts(TKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains("longer than the folder allows"), qPrintable(errors[0]));
+    QVERIFY(errors[0].contains("The tag was saved"));
+    QCOMPARE(Reread(path).V2Tag.Title, "T" + std::string(300, 't'));
+    QCOMPARE(H->Lines(), std::vector<std::string>{LineOf(other)});
+  }
+
+  // The pattern's name was taken: the file gets " (1)", and the position line says so with the
+  // next entry, and that the tag was saved.
+  void numberedNameIsReported() {
+    const TTagFields kestrel{.Artist = "Kestrel", .Title = "Low Tide", .Track = "7"};
+    WriteFileBytes(H->Files / "Kestrel - 07 - Low Tide.mp3", "another file");
+    const std::string first = H->Add("a.mp3", kestrel);
+    const std::string second = H->Add("b.mp3", kestrel);
+    H->ShowFiles({first, second});
+    H->ClickSave();
+    QVERIFY(platform::FileExists(H->Files / "Kestrel - 07 - Low Tide (1).mp3"));
+    QCOMPARE(ReadFileBytes(H->Files / "Kestrel - 07 - Low Tide.mp3"), std::string("another file"));
+    const QString line = Child<QLabel>(H->Window.get(), "lbCurrentFile")->text();
+    QVERIFY2(line.startsWith("1 of 1 — Tag saved; the file is named \"Kestrel - 07 - Low Tide "
+                             "(1).mp3\", as \"Kestrel - 07 - Low Tide.mp3\" is taken"),
+             qPrintable(line));
+    QVERIFY(H->Prompts.Texts(TKind::Error).isEmpty());
+
+    // The last entry: the start state says it.
+    H->ClickSave();
+    QVERIFY(platform::FileExists(H->Files / "Kestrel - 07 - Low Tide (2).mp3"));
+    QVERIFY(!H->Window->btnStart->isHidden());
+    QVERIFY2(H->Window->lbProgress_Files->text().startsWith("Tag saved; the file is named"),
+             qPrintable(H->Window->lbProgress_Files->text()));
+    QVERIFY(H->Window->lbProgress_Files->text().contains("(2).mp3"));
   }
 
   void rewriteFailureKeepsTheEntry() {

@@ -82,7 +82,7 @@ class StartStateTest : public QObject {
     QVERIFY(list->uniformItemSizes());
     QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
     const QList<QAction*> items = Find<QMenu>("popMenuFileList")->actions();
-    QCOMPARE(items.size(), 7);
+    QCOMPARE(items.size(), 9);
     QCOMPARE(items[0]->objectName(), QStringLiteral("RemoveFilesallreadyfixed1"));
     QCOMPARE(items[0]->text(), QStringLiteral("Remove Files all ready fixed by \"Sorrelwright\""));
     QCOMPARE(items[1]->objectName(), QStringLiteral("Keeponlyfilesthathasversion1ID3information1"));
@@ -93,9 +93,13 @@ class StartStateTest : public QObject {
     QCOMPARE(items[3]->objectName(), QStringLiteral("Save1"));
     QCOMPARE(items[3]->text(), QStringLiteral("Move Files"));
     QVERIFY(items[4]->isSeparator());
-    QCOMPARE(items[5]->text(), QStringLiteral("Undo last save"));
-    QCOMPARE(items[5]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QCOMPARE(items[6]->text(), QStringLiteral("Undo last move"));
+    QCOMPARE(items[5]->objectName(), QStringLiteral("NamingPattern1"));
+    QCOMPARE(items[5]->text(), QStringLiteral("&Naming pattern..."));
+    QCOMPARE(items[5]->shortcut(), QKeySequence(Qt::Key_F2));
+    QVERIFY(items[6]->isSeparator());
+    QCOMPARE(items[7]->text(), QStringLiteral("Undo last save"));
+    QCOMPARE(items[7]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(items[8]->text(), QStringLiteral("Undo last move"));
   }
 
   void groupsOfThePanel_data() {
@@ -280,15 +284,16 @@ class StartStateTest : public QObject {
   }
 
   // Tab order: within the window Start, the list, then the panel; within the panel the groups,
-  // the three presence boxes, Rename, Save and Skip.
+  // the three presence boxes, then the save controls row by row: Rename, the new file name,
+  // Keep cover art, Save, the two code pages and Skip.
   void tabOrder() {
     const std::vector<const char*> chain = {
-        "edArtist_v1",  "edTitle_v1",       "edAlbum_v1",  "edTrack_v1",    "edYear_v1",
-        "cbGenre_v1",   "btnCopyAllFromV1", "edArtist_v2", "edTitle_v2",    "edAlbum_v2",
-        "edTrack_v2",   "edYear_v2",        "cbGenre_v2",  "edArtist_file", "edTitle_file",
-        "edAlbum_file", "edTrack_file",     "edYear_File", "cbGenre_file",  "btnCopyAllFromFile",
-        "cbInfo_v1",    "cbInfo_v2",        "cbInfo_file", "cbRenameFile",  "btnSave",
-        "btnSkip"};
+        "edArtist_v1",    "edTitle_v1",       "edAlbum_v1",  "edTrack_v1",    "edYear_v1",
+        "cbGenre_v1",     "btnCopyAllFromV1", "edArtist_v2", "edTitle_v2",    "edAlbum_v2",
+        "edTrack_v2",     "edYear_v2",        "cbGenre_v2",  "edArtist_file", "edTitle_file",
+        "edAlbum_file",   "edTrack_file",     "edYear_File", "cbGenre_file",  "btnCopyAllFromFile",
+        "cbInfo_v1",      "cbInfo_v2",        "cbInfo_file", "cbRenameFile",  "lbNewFileName",
+        "cbKeepPictures", "btnSave",          "cbCodePage",  "cbV2CodePage",  "btnSkip"};
     // The chain also holds labels and the unnamed edit box inside each combo box.
     const auto next = [](QWidget* widget) {
       do {

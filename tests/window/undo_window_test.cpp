@@ -65,6 +65,40 @@ class UndoWindowTest : public QObject {
     QVERIFY(saved.find("la la") == std::string::npos);
   }
 
+  // After an undo the saved list is the list as it stands, written anew; the start state shows
+  // no list, and leaves the saved one as it is.
+  void anUndoWritesTheListAsItStands() {
+    const std::string a = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "One"});
+    const std::string b = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "Two"});
+    const std::string c = H->Add("c.mp3", TTagFields{.Artist = "C", .Title = "Three"});
+    H->ShowFiles({a, b, c});
+    H->ShowWindow();
+    TfrmMain& w = *H->Window;
+    H->ClickSave();
+    QVERIFY(!platform::FileExists(a));
+    const std::vector<std::string> stale = {LineOf(c)};
+    QVERIFY(!SaveListFile(kListFileName, stale));  // another program's, or an older one
+    QTest::keyClick(w.lbFiles, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(platform::FileExists(a));
+    std::vector<std::string> listed;
+    QVERIFY(!LoadListFile(kListFileName, listed));
+    QCOMPARE(listed, H->Lines());
+    QCOMPARE(listed.size(), std::size_t{2});
+
+    H->ClickSave();  // b; then c is skipped, and the list is empty
+    H->ClickSkip();
+    QVERIFY(!w.btnStart->isHidden());
+    QVERIFY(!platform::FileExists(kListFileName));
+    QVERIFY(!SaveListFile(kListFileName, stale));
+    H->Prompts.Answers.push_back(true);
+    QTest::keyClick(w.btnStart, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(H->Prompts.Asked.back().Text.startsWith("Undo the last save?"));
+    QVERIFY(platform::FileExists(b));
+    listed.clear();
+    QVERIFY(!LoadListFile(kListFileName, listed));
+    QCOMPARE(listed, stale);
+  }
+
   void ctrlZUndoesTheLastSaveAfterAskingWithItsFiles() {
     const std::string path = H->Files / "a.mp3";
     const std::string original = CoverFile("One");

@@ -114,6 +114,29 @@ inline void ClickCheckBox(QAbstractButton* box) {
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
+// Replaces the text of a line box by keys, as a person does: all selected, deleted, typed anew.
+inline void TypeOver(QWidget* box, const QString& text) {
+  QTest::mouseClick(box, Qt::LeftButton);
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_Delete);
+  QTest::keyClicks(box, text);
+}
+
+// A left click on a dialog's button found by its object name.
+inline void ClickButton(QWidget* dialog, const char* name) {
+  QTest::mouseClick(Child<QAbstractButton>(dialog, name), Qt::LeftButton);
+}
+
+// Answers the mover through its controls, as a person does: the root picked in the folder
+// chooser, the minimum typed, the confirmation ticked, then "Move Files".
+inline void RunMover(QWidget* mover, TScriptedPrompts& prompts, const QString& root, int minimum) {
+  prompts.Folders.push_back(root);
+  ClickButton(mover, "btnSelectFolder");
+  TypeOver(Child(mover, "edMinFilesInFolder"), QString::number(minimum));
+  ClickCheckBox(Child<QAbstractButton>(mover, "cbConfirm"));
+  ClickButton(mover, "btnMoveFiles");
+}
+
 // The middle of an item of a shown menu.
 inline QPoint ItemPoint(QMenu* menu, QAction* item) {
   return menu->actionGeometry(item).center();

@@ -17,8 +17,17 @@ struct TNamingFields {
   std::string Track;   // %3, read as a whole number and written with at least two digits
 };
 
-// The full path the file `currentPath` would get: its folder, the pattern filled and cleaned,
-// ".mp3", and " (n)" before the extension while another file holds the name.
+// Why a pattern can make no file name, or the empty text when it can: an empty pattern, one
+// holding a "/" (which would not make a folder), one of blanks and separators only, one that
+// makes a hidden name (a dot first, as a lone extension does). Values cannot be checked here.
+std::string NamingPatternProblem(std::string_view pattern);
+
+// The path the pattern names for the file `currentPath`, before any numbering: its folder, the
+// pattern filled and cleaned, and ".mp3".
+std::string UnnumberedTargetName(std::string_view pattern, const TNamingFields& fields,
+                                 const std::string& currentPath);
+// The full path the file `currentPath` would get: UnnumberedTargetName, with " (n)" before the
+// extension while another file holds the name.
 std::string BuildTargetName(std::string_view pattern, const TNamingFields& fields,
                             const std::string& currentPath);
 // The same, a name also taken when `planned` says so: the name another file of a plan of many

@@ -18,7 +18,8 @@ class TFileListModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  // The display text is the whole line; the delegate reads Line() instead, without a copy.
+  // The display text is the whole line; the delegate reads Line() instead, without a copy. A
+  // screen reader is given SpokenText (Qt::AccessibleTextRole), never the line's separators.
   QVariant data(const QModelIndex& index, int role) const override;
 
   const std::vector<std::string>& Lines() const { return FLines; }
@@ -40,6 +41,8 @@ struct TRowTexts {
   QString Album;  // "(track) album" when the track is above 0; empty when the album is blank
 };
 TRowTexts RowTextsOf(const TListItem& item);
+// What a screen reader says for a row: "Artist – Title (file name)".
+QString SpokenText(const TListItem& item);
 
 class TFileListDelegate : public QStyledItemDelegate {
   Q_OBJECT

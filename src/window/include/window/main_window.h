@@ -16,6 +16,7 @@
 #include "library/file_finder.h"
 #include "library/list_filter.h"
 #include "library/naming.h"
+#include "library/save_track.h"
 #include "library/track.h"
 #include "window/file_list_view.h"
 
@@ -122,6 +123,8 @@ class TfrmMain : public QWidget {
   void ShowTargetName();
   std::string BuildTargetName(std::string_view pattern, const std::string& currentPath) const;
   void lbNewFileNameClick();
+  static QString NumberedNameNote(const TSaveRequest& request, const TSaveResult& result);
+  void ShowPosition(const QString& text);
 
   // List commands (main_window_list.cpp).
   void menuitemSortClick();
@@ -142,6 +145,8 @@ class TfrmMain : public QWidget {
   // When the panel last changed what it shows: a Save or Skip within the double-click interval
   // after it would act on what the user has not seen, and does nothing.
   QElapsedTimer FShownSince;
+  // What the last save has to tell beyond its success (a numbered name); shown once.
+  QString FSaveNote;
   std::unique_ptr<TFileFinder> FFinder;
 
  public:
@@ -163,6 +168,8 @@ class TfrmMain : public QWidget {
   QAction* menuitemSort = nullptr;
   // "Move Files": opens the mover.
   QAction* Save1 = nullptr;
+  // Opens the naming dialog (F2).
+  QAction* NamingPattern1 = nullptr;
 
   // The editing panel: the three tag groups, and the save controls under them.
   TTagPanel* panTags = nullptr;
