@@ -131,8 +131,8 @@ int ReadCommand(const TArguments& arguments, TFixCommand& command) {
   }
   if (options.Error.empty() && options.Operands.empty())
     options.Error = "needs at least one FILE, FOLDER or LIST";
+  settings.NamingPattern = ReadPattern(options);
   if (!options.Error.empty()) return UsageError("fix", options.Error);
-  settings.NamingPattern = options.Value("pattern", kDefaultNamingFormat);
   settings.Rename = !options.Has("no-rename");
   settings.KeepPictures = options.Has("keep-pictures");
   settings.KeepFrames = options.Has("keep-frames");

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "library/naming.h"
 #include "text/codecs.h"
 
 namespace sorrelwright::cli {
@@ -84,6 +85,13 @@ TCodePage ReadCodePage(TOptions& options, std::string_view option) {
     for (const std::string& known : TCodePage::Names()) options.Error += " " + known;
   }
   return {};
+}
+
+std::string ReadPattern(TOptions& options) {
+  std::string pattern = options.Value("pattern", kDefaultNamingFormat);
+  if (const std::string why = NamingPatternProblem(pattern); !why.empty() && options.Error.empty())
+    options.Error = "--pattern '" + pattern + "': " + why;
+  return pattern;
 }
 
 void PrintError(std::string_view command, std::string_view message) {

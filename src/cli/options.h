@@ -44,6 +44,10 @@ inline constexpr std::string_view kCodePageOption = "codepage";
 inline constexpr std::string_view kV2CodePageOption = "v2-codepage";
 TCodePage ReadCodePage(TOptions& options, std::string_view option = kCodePageOption);
 
+// The naming pattern of "--pattern P" (the default without it). Sets `options.Error`, with the
+// reason, for a pattern that cannot make a file name.
+std::string ReadPattern(TOptions& options);
+
 // Prints "sorrelwright-cli COMMAND: message" to stderr.
 void PrintError(std::string_view command, std::string_view message);
 // Prints the message, the command's usage lines and where to read more to stderr; returns 2,

@@ -86,6 +86,7 @@ int RunSave(const TArguments& arguments) {
   const TFormat format = ReadFormat(options, "text");
   TMP3File track;
   track.V2CodePage = ReadCodePage(options, kV2CodePageOption);
+  const std::string pattern = ReadPattern(options);
   std::string usageError = options.Error;
   if (usageError.empty() && options.Operands.size() != 1) usageError = "needs exactly one FILE";
   if (usageError.empty() && (IsBlank(options.Value("artist")) || IsBlank(options.Value("title")))) {
@@ -95,7 +96,7 @@ int RunSave(const TArguments& arguments) {
 
   TSaveRequest request;
   request.Path = options.Operands.front();
-  request.NamingPattern = options.Value("pattern", kDefaultNamingFormat);
+  request.NamingPattern = pattern;
   request.Rename = !options.Has("no-rename");
   request.KeepPictures = options.Has("keep-pictures");
   request.KeepFrames = options.Has("keep-frames");

@@ -77,6 +77,11 @@ TEST(CliConventions, UsageErrorsGoToStderrWithTheUsage) {
        "the value of --pattern is not valid UTF-8"},
       {{"move", "--root", ".", "--layout", "artist\x80"},
        "the value of --layout is not valid UTF-8"},
+      // A pattern that can make no file name is refused before any file is touched.
+      {{"save", "a.mp3", "--artist", "K", "--title", "T", "--pattern", "%1/%0"},
+       "--pattern '%1/%0': A \"/\" cannot stand in a file name (it would not make a folder)."},
+      {{"fix", "--pattern", " ", "a.mp3"},
+       "--pattern ' ': The pattern is empty: every file would be named \".mp3\", a hidden name."},
   };
   for (const auto& row : cases) {
     const std::string& command = row.Arguments.front();
