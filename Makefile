@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 # Test programs run side by side, one per core.
 TEST_JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test package bench bench-build clean fuzz-build fuzz test-asan test-tsan check-reliability format-check
+.PHONY: setup configure build run test package bench bench-build clean asan-build fuzz-build fuzz test-asan test-tsan check-reliability format-check
 
 setup:
 	@bash scripts/setup.sh
@@ -37,14 +37,18 @@ bench: bench-build
 
 # The tests under AddressSanitizer with UndefinedBehaviorSanitizer (the window's among them), and
 # the library's and the command line's under ThreadSanitizer (the background finder's tests among
-# them), each in a build folder of its own.
+# them), each in a build folder of its own. The AddressSanitizer build is clang's, with the fuzz
+# targets and libFuzzer's coverage in it: one build serves the tests and the fuzzing.
 SANITIZER_FLAGS = -DSW_WERROR=ON -DSW_PACKAGING_TESTS=OFF -DSW_DESKTOP_DATA=OFF
+ASAN_BUILD ?= build-asan
 
-test-asan: setup
-	@cmake -S . -B build-asan -G $(GENERATOR) -DSW_SANITIZE=address,undefined $(SANITIZER_FLAGS) \
-	  $(CMAKE_FLAGS) > /dev/null
-	@cmake --build build-asan
-	@cd build-asan && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+asan-build: setup
+	@cmake -S . -B $(ASAN_BUILD) -G $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++-14 -DSW_FUZZ=ON \
+	  $(SANITIZER_FLAGS) $(CMAKE_FLAGS) > /dev/null
+	@cmake --build $(ASAN_BUILD)
+
+test-asan: asan-build
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 600 -j$(TEST_JOBS)
 
 test-tsan: setup
@@ -54,24 +58,20 @@ test-tsan: setup
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure --timeout 600 -j$(TEST_JOBS)
 
-# Fuzzing: a clang build of the core library with coverage and sanitizers, in its own folder.
-FUZZ_BUILD ?= build-fuzz
+# Fuzzing: the fuzz targets of the AddressSanitizer build (clang, coverage and sanitizers).
 FUZZ_SECONDS ?= 60
 
-fuzz-build: setup
-	@cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++-14 -DSW_FUZZ=ON \
-	  -DSW_WERROR=ON -DSW_WINDOW=OFF -DSW_TESTS=OFF -DSW_DESKTOP_DATA=OFF > /dev/null
-	@cmake --build $(FUZZ_BUILD)
+fuzz-build: asan-build
 
 # Every fuzz target for FUZZ_SECONDS each, FUZZ_JOBS of them at a time.
 FUZZ_JOBS ?= $(shell nproc)
 
 fuzz: fuzz-build
-	@BUILD_FUZZ=$(FUZZ_BUILD) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
+	@BUILD_FUZZ=$(ASAN_BUILD) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # Every C++ file of the repository against its .clang-format.
 format-check: setup
 	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 clean:
-	@rm -rf $(BUILD) build-bench build-asan build-tsan $(FUZZ_BUILD)
+	@rm -rf $(BUILD) build-bench $(ASAN_BUILD) build-tsan

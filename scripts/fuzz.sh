@@ -2,13 +2,13 @@
 # Runs every fuzz target (or those named) for SECONDS each, FUZZ_JOBS (default 1) at a time, on a
 # corpus that grows across runs (fuzz/corpus-run/) and the seeds built from the test data. Prints the
 # executions per target; exits 1 when a target found a crash, leaving it in fuzz/findings/.
-#   scripts/fuzz.sh SECONDS [TARGET...]      (BUILD_FUZZ names the build folder, default build-fuzz)
+#   scripts/fuzz.sh SECONDS [TARGET...]      (BUILD_FUZZ names the build folder, default build-asan)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
-build=${BUILD_FUZZ:-build-fuzz}
+build=${BUILD_FUZZ:-build-asan}
 if [ ! -x "$build/fuzz/codecs_fuzz" ]; then
   echo "fuzz targets not built: run make fuzz-build" >&2
   exit 2

@@ -12,6 +12,7 @@
 #include "journal_text.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
+#include "platform/rewrite.h"
 
 namespace sorrelwright {
 
@@ -196,7 +197,7 @@ std::error_code TJournal::AppendText(std::string_view payload, std::int64_t blob
 std::int64_t TJournal::AddBlobBytes(std::int64_t added) const {
   std::string text;
   std::int64_t total = 0;
-  if (ReadWhole(FFolder + "blob-bytes", text) || !ToNumber(text, total)) {
+  if (platform::ReadWholeFile(FFolder + "blob-bytes", text) || !ToNumber(text, total)) {
     total = BlobBytesOf(Read().Runs);
   } else {
     total += added;
@@ -207,7 +208,7 @@ std::int64_t TJournal::AddBlobBytes(std::int64_t added) const {
 
 TJournalContents TJournal::Read() const {
   std::string text;
-  if (!Enabled() || ReadWhole(JournalPath(), text)) return {};
+  if (!Enabled() || platform::ReadWholeFile(JournalPath(), text)) return {};
   return ParseJournal(text).Contents;
 }
 
@@ -228,7 +229,7 @@ void TJournal::TrimPastLimit() const {
 void TJournal::Trim(std::int64_t held) const {
   if (held <= FLimit) return;
   std::string text;
-  if (ReadWhole(JournalPath(), text)) return;
+  if (platform::ReadWholeFile(JournalPath(), text)) return;
   const TParsedJournal parsed = ParseJournal(text);
   const std::vector<TJournalRun>& runs = parsed.Contents.Runs;
   std::int64_t total = static_cast<std::int64_t>(text.size()) + BlobBytesOf(runs);
@@ -252,7 +253,7 @@ void TJournal::Trim(std::int64_t held) const {
       CollectBlobNames(entry.TailBlob, names);
     }
   }
-  if (WriteFileDurably(JournalPath(), kept, true)) return;
+  if (platform::WriteWholeFile(JournalPath(), kept, 0600, true)) return;
   WriteHint(FFolder + "blob-bytes", keptBlobBytes);
   SweepBlobs(names);
 }

@@ -6,35 +6,10 @@
 
 #include "journal_text.h"
 #include "platform/folders.h"
-#include "platform/new_file.h"
 #include "platform/paths.h"
+#include "platform/rewrite.h"
 
 namespace sorrelwright {
-
-namespace journal {
-
-std::error_code ReadWhole(const std::string& path, std::string& bytes) {
-  platform::TFile file;
-  if (auto error = platform::OpenForReading(path, file)) return error;
-  std::int64_t size = 0;
-  if (auto error = platform::FileSize(file, size)) return error;
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  if (auto error = platform::ReadAt(file, 0, bytes.data(), bytes.size(), got)) return error;
-  bytes.resize(got);
-  return {};
-}
-
-// Writes the bytes to a new file beside `path`, flushes it and gives it the name; an existing
-// file of that name is replaced only when `replace`.
-std::error_code WriteFileDurably(const std::string& path, std::string_view bytes, bool replace) {
-  platform::TNewFile file;
-  if (auto error = file.Create(platform::FolderPart(path), 0600)) return error;
-  if (auto error = platform::WriteAll(file.File(), bytes.data(), bytes.size())) return error;
-  return replace ? file.ReplaceAt(path) : file.LinkNoReplace(path);
-}
-
-}  // namespace journal
 
 using namespace journal;
 
@@ -65,11 +40,11 @@ std::error_code TJournal::StoreOneBlob(std::string_view bytes, std::string& name
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = attempt == 0 ? base : base + "-" + std::to_string(attempt);
     std::string existing;
-    if (!ReadWhole(BlobPath(name), existing)) {
+    if (!platform::ReadWholeFile(BlobPath(name), existing)) {
       if (existing == bytes) return {};
       continue;
     }
-    const std::error_code error = WriteFileDurably(BlobPath(name), bytes, false);
+    const std::error_code error = platform::WriteWholeFile(BlobPath(name), bytes, 0600, false);
     if (!error) stored += static_cast<std::int64_t>(bytes.size());
     if (error != std::errc::file_exists) return error;
   }
@@ -110,7 +85,7 @@ std::error_code TJournal::LoadBlob(std::string_view reference, std::string& byte
     if (name.find('/') != std::string_view::npos || name.empty() || name[0] == '.')
       return TJournalError::BlobDamaged;
     std::string piece;
-    if (auto error = ReadWhole(BlobPath(name), piece)) {
+    if (auto error = platform::ReadWholeFile(BlobPath(name), piece)) {
       return error == std::errc::no_such_file_or_directory ? TJournalError::BlobMissing : error;
     }
     if (!NameFits(name, piece)) return TJournalError::BlobDamaged;

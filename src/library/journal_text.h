@@ -48,9 +48,4 @@ TParsedJournal ParseJournal(std::string_view text);
 // The run's record text, for Append.
 TRunText TextOf(const TJournalRun& run);
 
-std::error_code ReadWhole(const std::string& path, std::string& bytes);
-// Writes the bytes to a new file beside `path`, flushes it and gives it the name; an existing
-// file of that name is replaced only when `replace`.
-std::error_code WriteFileDurably(const std::string& path, std::string_view bytes, bool replace);
-
 }  // namespace sorrelwright::journal

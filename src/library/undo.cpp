@@ -11,14 +11,11 @@
 #include "platform/new_file.h"
 #include "platform/paths.h"
 #include "platform/rewrite.h"
+#include "text/text.h"
 
 namespace sorrelwright {
 
 namespace {
-
-std::string Quoted(const std::string& path) {
-  return "'" + path + "'";
-}
 
 bool IsMp3Name(std::string_view path) {
   return platform::MatchesMask(platform::FileNameView(path), "*.mp3");
@@ -218,19 +215,6 @@ std::vector<TStep> LocateAll(const TJournal& journal, const TJournalRun& run, TU
   return steps;
 }
 
-std::error_code ReadRange(const platform::TFile& file, std::int64_t offset, std::int64_t count,
-                          std::string& bytes) {
-  bytes.assign(static_cast<std::size_t>(count), '\0');
-  std::size_t got = 0;
-  if (auto error = platform::ReadAt(file, offset, bytes.data(), bytes.size(), got)) return error;
-  if (got != bytes.size()) return platform::TRewriteError::FileChanged;
-  return {};
-}
-
-std::int64_t Nanoseconds(const struct timespec& time) {
-  return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec;
-}
-
 // Rewrites the file with the old bytes around its audio, gives it back its old modification
 // time, and records how to go back before the new file takes its place. The file is compared
 // with the run's fingerprint under the lock a save takes, so a save cannot slip in between.
@@ -251,15 +235,17 @@ std::error_code UndoRewrite(const TJournal& journal, const TStep& step, TJournal
     if (now != e.After || size < e.HeadSizeAfter + e.TailSizeAfter)
       return make_error_code(platform::TRewriteError::FileChanged);
     std::string newHead, newTail;
-    if (auto error = ReadRange(old, 0, e.HeadSizeAfter, newHead)) return error;
-    if (auto error = ReadRange(old, size - e.TailSizeAfter, e.TailSizeAfter, newTail)) return error;
+    if (auto error = platform::ReadOldBytes(old, 0, e.HeadSizeAfter, newHead)) return error;
+    if (auto error = platform::ReadOldBytes(old, size - e.TailSizeAfter, size, newTail)) {
+      return error;
+    }
     if (auto error = journal.StoreBlob(newHead, {}, reverse.HeadBlob, undoRun.BlobBytes))
       return error;
     if (auto error = journal.StoreBlob(newTail, {}, reverse.TailBlob, undoRun.BlobBytes))
       return error;
     platform::TFileStatus status;
     if (auto error = platform::StatusOf(old, status)) return error;
-    reverse.ModifiedBeforeNs = Nanoseconds(status.Modified);
+    reverse.ModifiedBeforeNs = platform::Nanoseconds(status.Modified);
     reverse.HeadSizeAfter = static_cast<std::int64_t>(head.size());
     reverse.TailSizeAfter = static_cast<std::int64_t>(tail.size());
     plan.Head = head;

@@ -39,13 +39,23 @@ std::error_code Precheck(TOperation operation) {
   return injected;
 }
 
-std::error_code OpenWith(const std::string& path, int flags, mode_t mode, TFile& file) {
-  if (auto error = Precheck(TOperation::Open, path)) return error;
-  const int fd = Retry([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+// Opens `name` in the open folder `at` (AT_FDCWD: the working folder); `shown` is its path for the
+// fault switch.
+std::error_code OpenAt(int at, const std::string& name, const std::string& shown, int flags,
+                       mode_t mode, TFile& file) {
+  if (HasZeroByte(name)) return Refused();
+  if (auto error = Precheck(TOperation::Open, shown)) return error;
+  const int fd = Retry([&] { return ::openat(at, name.c_str(), flags | O_CLOEXEC, mode); });
   if (fd < 0) return LastError();
   file = TFile(fd);
   return {};
 }
+
+std::error_code OpenWith(const std::string& path, int flags, mode_t mode, TFile& file) {
+  return OpenAt(AT_FDCWD, path, path, flags, mode, file);
+}
+
+constexpr int kHiddenFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
 
 }  // namespace
 
@@ -166,27 +176,55 @@ std::error_code OpenLockFile(const std::string& path, TLockKind kind, bool wait,
 }
 
 std::error_code CreateHidden(const std::string& path, mode_t mode, TFile& file) {
-  return OpenWith(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, file);
+  return OpenWith(path, kHiddenFlags, mode, file);
 }
 
-std::error_code CreateUnnamed(const std::string& folder, mode_t mode, TFile& file) {
-  const std::string where = folder.empty() ? "." : folder;
-  if (auto error = Precheck(TOperation::CreateUnnamed, where)) return error;
-  const int fd = Retry([&] { return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
+std::error_code CreateHiddenIn(const TFile& folder, const std::string& name,
+                               const std::string& shown, mode_t mode, TFile& file) {
+  return OpenAt(folder.Fd(), name, shown, kHiddenFlags, mode, file);
+}
+
+std::error_code CreateUnnamedIn(const TFile& folder, const std::string& shown, mode_t mode,
+                                TFile& file) {
+  if (auto error = Precheck(TOperation::CreateUnnamed, shown)) return error;
+  const int fd =
+      Retry([&] { return ::openat(folder.Fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
   if (fd < 0) return LastError();
   file = TFile(fd);
   return {};
 }
 
-std::error_code LinkUnnamed(const TFile& file, const std::string& path) {
-  if (auto error = Precheck(TOperation::Link, path)) return error;
+std::error_code LinkUnnamedIn(const TFile& file, const TFile& folder, const std::string& name,
+                              const std::string& shown) {
+  if (HasZeroByte(name)) return Refused();
+  if (auto error = Precheck(TOperation::Link, shown)) return error;
   // Through /proc any user may link the file; without /proc, AT_EMPTY_PATH (which may need a
   // privilege).
   const std::string self = "/proc/self/fd/" + std::to_string(file.Fd());
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+  if (::linkat(AT_FDCWD, self.c_str(), folder.Fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return {};
+  }
   if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return LastError();
-  if (::linkat(file.Fd(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return {};
+  if (::linkat(file.Fd(), "", folder.Fd(), name.c_str(), AT_EMPTY_PATH) == 0) return {};
   return LastError();
+}
+
+std::error_code OpenFolderIn(int at, const std::string& name, TFile& folder) {
+  if (HasZeroByte(name)) return Refused();
+  const int fd = Retry([&] {
+    return ::openat(at, name.empty() ? "." : name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  });
+  if (fd < 0) return LastError();
+  folder = TFile(fd);
+  return {};
+}
+
+std::error_code SyncFolder(const TFile& folder) {
+  TFile handle;
+  if (auto error = OpenAt(folder.Fd(), ".", ".", O_RDONLY | O_DIRECTORY, 0, handle)) {
+    return error;
+  }
+  return Sync(handle);
 }
 
 std::error_code FileSize(const TFile& file, std::int64_t& size) {
@@ -368,21 +406,34 @@ std::error_code ReplaceByRename(const std::string& from, const std::string& to) 
 }
 
 std::error_code RenameNoReplace(const std::string& from, const std::string& to) {
+  return RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+std::error_code RenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder,
+                                  const std::string& to) {
   if (HasZeroByte(to)) return Refused();
   if (auto error = Precheck(TOperation::Rename, from)) return error;
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
+  if (::syscall(SYS_renameat2, fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) ==
       0) {
     return {};
   }
   if (errno != EINVAL && errno != ENOSYS) return LastError();
   // File systems without RENAME_NOREPLACE: a hard link fails when the target exists.
   if (auto error = Precheck(TOperation::Link, to)) return error;
-  if (::link(from.c_str(), to.c_str()) != 0) return LastError();
-  if (::unlink(from.c_str()) != 0) {
+  if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0) return LastError();
+  if (::unlinkat(fromFolder, from.c_str(), 0) != 0) {
     const auto error = LastError();
-    ::unlink(to.c_str());
+    ::unlinkat(toFolder, to.c_str(), 0);
     return error;
   }
+  return {};
+}
+
+std::error_code ReplaceByRenameIn(const TFile& folder, const std::string& from,
+                                  const std::string& to) {
+  if (HasZeroByte(to)) return Refused();
+  if (auto error = Precheck(TOperation::Rename, from)) return error;
+  if (::renameat(folder.Fd(), from.c_str(), folder.Fd(), to.c_str()) != 0) return LastError();
   return {};
 }
 

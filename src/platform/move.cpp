@@ -5,7 +5,6 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,60 +39,6 @@ std::error_code Adopt(int fd, TFile& file) {
   if (fd < 0) return LastError();
   file = TFile(fd);
   return {};
-}
-
-// ---- the new file of a copy
-
-// A new file in a folder that has no name until GiveName links it in: an O_TMPFILE file, which a
-// kill leaves nowhere; where the file system has none, a unique hidden name made with
-// O_EXCL | O_NOFOLLOW.
-struct TUnnamedFile {
-  TFile File;
-  std::string HiddenName;  // empty for a file without any name
-};
-
-std::error_code CreateUnnamedFile(int folder, const std::string& folderPath, TUnnamedFile& file) {
-  if (auto error = Injected(TOperation::Open, folderPath)) return error;
-  const int fd =
-      Retry([&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
-    return Adopt(fd, file.File);
-  }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    file.HiddenName = NewHiddenName();
-    const int hidden = Retry([&] {
-      return ::openat(folder, file.HiddenName.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    });
-    if (hidden >= 0 || errno != EEXIST) return Adopt(hidden, file.File);
-  }
-  return ErrorOf(std::errc::file_exists);
-}
-
-// Puts the complete file in the folder under `name`, failing with EEXIST when the name is taken.
-std::error_code GiveName(const TUnnamedFile& file, int folder, const std::string& name) {
-  if (auto error = Injected(TOperation::Link, name)) return error;
-  if (!file.HiddenName.empty()) {
-    if (::syscall(SYS_renameat2, folder, file.HiddenName.c_str(), folder, name.c_str(),
-                  RENAME_NOREPLACE) == 0) {
-      return {};
-    }
-    if (errno != EINVAL && errno != ENOSYS) return LastError();
-    if (::linkat(folder, file.HiddenName.c_str(), folder, name.c_str(), 0) != 0) return LastError();
-    ::unlinkat(folder, file.HiddenName.c_str(), 0);
-    return {};
-  }
-  const std::string self = "/proc/self/fd/" + std::to_string(file.File.Fd());
-  if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
-  if (errno != ENOENT) return LastError();
-  // No /proc: AT_EMPTY_PATH, which older kernels allow only with CAP_DAC_READ_SEARCH.
-  if (::linkat(file.File.Fd(), "", folder, name.c_str(), AT_EMPTY_PATH) != 0) return LastError();
-  return {};
-}
-
-void Discard(TUnnamedFile& file, int folder) {
-  file.File.Close();
-  if (!file.HiddenName.empty()) ::unlinkat(folder, file.HiddenName.c_str(), 0);
 }
 
 // ---- filling the copy
@@ -148,55 +93,9 @@ std::error_code CopyBytes(int source, const struct stat& info, int copy, dev_t c
   return {};
 }
 
-// Copies every extended attribute (ACLs among them). A name the target refuses with EPERM belongs
-// to a namespace only the system may set (trusted, security) and is passed over.
-std::error_code CopyExtendedAttributes(int source, int copy) {
-  if (auto error = Injected(TOperation::Chmod)) return error;
-  // Most files have none: one call with a small buffer usually tells.
-  std::string names(256, '\0');
-  ssize_t listed = ::flistxattr(source, names.data(), names.size());
-  if (listed < 0 && errno == ERANGE) {
-    const ssize_t size = ::flistxattr(source, nullptr, 0);
-    if (size < 0) return LastError();
-    names.resize(static_cast<std::size_t>(size));
-    listed = ::flistxattr(source, names.data(), names.size());
-  }
-  if (listed < 0) return errno == ENOTSUP ? std::error_code() : LastError();
-  names.resize(static_cast<std::size_t>(listed));
-  std::string value;
-  for (std::size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
-    const char* name = names.c_str() + start;
-    const ssize_t size = ::fgetxattr(source, name, nullptr, 0);
-    if (size < 0) return LastError();
-    value.resize(static_cast<std::size_t>(size));
-    const ssize_t got = ::fgetxattr(source, name, value.data(), value.size());
-    if (got < 0) return LastError();
-    if (::fsetxattr(copy, name, value.data(), static_cast<std::size_t>(got), 0) != 0 &&
-        errno != EPERM) {
-      return LastError();
-    }
-  }
-  return {};
-}
-
-// The bytes, the attributes, the permission bits and the time of `source`, then flushed.
-std::error_code FillCopy(int source, const struct stat& info, int copy, dev_t copyDevice) {
-  if (auto error = CopyBytes(source, info, copy, copyDevice)) return error;
-  // Attributes before the permission bits: a write-protected file takes no more attributes.
-  if (auto error = CopyExtendedAttributes(source, copy)) return error;
-  if (auto error = Injected(TOperation::Chmod)) return error;
-  if (::fchmod(copy, info.st_mode & 07777) != 0) return LastError();
-  if (auto error = Injected(TOperation::Chmod)) return error;
-  const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
-  if (::futimens(copy, times) != 0) return LastError();
-  if (auto error = Injected(TOperation::Sync)) return error;
-  if (Retry([&] { return ::fsync(copy); }) != 0) return LastError();
-  return {};
-}
-
 // Copies the regular file `from` into the folder as `name` and removes `from` once the copy is
 // flushed and in place. The copy has no name until it is complete.
-std::error_code CopyAcross(const std::string& from, int folder, dev_t folderDevice,
+std::error_code CopyAcross(const std::string& from, const TFile& folder, dev_t folderDevice,
                            const std::string& folderPath, const std::string& name) {
   if (auto error = Injected(TOperation::Open, from)) return error;
   TFile source;
@@ -211,46 +110,24 @@ std::error_code CopyAcross(const std::string& from, int folder, dev_t folderDevi
   struct stat info {};
   if (::fstat(source.Fd(), &info) != 0) return LastError();
   if (!S_ISREG(info.st_mode)) return ErrorOf(std::errc::invalid_argument);
+  TFileStatus status;
+  FillStatus(info, status);
 
-  TUnnamedFile copy;
-  if (auto error = CreateUnnamedFile(folder, folderPath, copy)) return error;
-  std::error_code error = FillCopy(source.Fd(), info, copy.File.Fd(), folderDevice);
-  if (!error) error = GiveName(copy, folder, name);
-  if (error) {
-    Discard(copy, folder);
-    return error;
-  }
-  copy.File.Close();
-  // The new name is made durable before the old one goes; a failing flush undoes nothing.
-  if (!Injected(TOperation::Sync)) Retry([&] { return ::fsync(folder); });
+  TNewFile copy;
+  if (auto error = copy.CreateIn(folder, folderPath, S_IRUSR | S_IWUSR)) return error;
+  if (auto error = copy.KeepMetadataOf(source, status)) return error;
+  if (auto error = CopyBytes(source.Fd(), info, copy.File().Fd(), folderDevice)) return error;
+  if (auto error = SetModified(copy.File(), info.st_mtim)) return error;
+  // Flushes the copy, then the folder: the new name is durable before the old one goes.
+  if (auto error = copy.LinkNoReplace(name)) return error;
   if (auto removeError = Injected(TOperation::Remove, from)) {
-    ::unlinkat(folder, name.c_str(), 0);  // take the copy back: the file stays in one place
+    ::unlinkat(folder.Fd(), name.c_str(), 0);  // take the copy back: the file stays in one place
     return removeError;
   }
   if (::unlink(from.c_str()) != 0) {
     const auto removeError = LastError();
-    ::unlinkat(folder, name.c_str(), 0);
+    ::unlinkat(folder.Fd(), name.c_str(), 0);
     return removeError;
-  }
-  return {};
-}
-
-// Renames `from` to `name` in the folder, never replacing a file there; EXDEV between file
-// systems. Where RENAME_NOREPLACE is missing, a hard link fails when the name is taken.
-std::error_code RenameNoReplaceAt(const std::string& from, int folder, const std::string& name) {
-  if (HasZeroByte(from) || HasZeroByte(name)) return ErrorOf(std::errc::invalid_argument);
-  if (auto error = Injected(TOperation::Rename, from)) return error;
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), folder, name.c_str(), RENAME_NOREPLACE) ==
-      0) {
-    return {};
-  }
-  if (errno != EINVAL && errno != ENOSYS) return LastError();
-  if (auto error = Injected(TOperation::Link, name)) return error;
-  if (::linkat(AT_FDCWD, from.c_str(), folder, name.c_str(), 0) != 0) return LastError();
-  if (::unlink(from.c_str()) != 0) {
-    const auto error = LastError();
-    ::unlinkat(folder, name.c_str(), 0);
-    return error;
   }
   return {};
 }
@@ -352,7 +229,7 @@ std::error_code WalkBeneath(int root, const std::string& rootPath,
 }  // namespace
 
 std::error_code MoveFileNoReplace(const std::string& from, const std::string& to) {
-  const auto error = RenameNoReplaceAt(from, AT_FDCWD, to);
+  const auto error = RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
   if (error != std::errc::cross_device_link) return error;
   return MoveByCopy(from, to);
 }
@@ -367,7 +244,7 @@ std::error_code MoveByCopy(const std::string& from, const std::string& to) {
   }
   struct stat info {};
   if (::fstat(folder.Fd(), &info) != 0) return LastError();
-  return CopyAcross(from, folder.Fd(), info.st_dev, folderPath, FileNamePart(to));
+  return CopyAcross(from, folder, info.st_dev, folderPath, FileNamePart(to));
 }
 
 std::error_code EntryStatusOf(const std::string& path, TFileStatus& status) {
@@ -471,7 +348,7 @@ std::error_code TRootedMover::MoveInto(const std::string& from, const std::strin
   if (HasZeroByte(from)) return ErrorOf(std::errc::invalid_argument);
   if (auto error = OpenFolder(folder, TFolderAccess::OpenOrMake, created)) return error;
   if (!sourceDevice || !FRenameRefused.contains(*sourceDevice)) {
-    const auto error = RenameNoReplaceAt(from, FFolder.Fd(), name);
+    const auto error = RenameNoReplaceAt(AT_FDCWD, from, FFolder.Fd(), name);
     if (error != std::errc::cross_device_link) return error;
     if (sourceDevice) FRenameRefused.insert(*sourceDevice);
   }
@@ -480,7 +357,7 @@ std::error_code TRootedMover::MoveInto(const std::string& from, const std::strin
     if (::fstat(FFolder.Fd(), &info) != 0) return LastError();
     FFolderDevice = info.st_dev;
   }
-  return CopyAcross(from, FFolder.Fd(), *FFolderDevice, FRootPath + "/" + FFolderName, name);
+  return CopyAcross(from, FFolder, *FFolderDevice, FRootPath + "/" + FFolderName, name);
 }
 
 void TRootedMover::RemoveEmptyFolders(const std::vector<std::string>& created) {

@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "system_calls.h"
 
 namespace sorrelwright::platform {
 
@@ -108,34 +111,90 @@ bool CannotMakeUnnamed(std::error_code error) {
          error == std::errc::invalid_argument;
 }
 
+// Attributes the file's own user cannot do without: a failure to keep one fails the new file.
+// Others (security.*, trusted.*) belong to the system, which may refuse to copy them.
+bool MustKeep(const std::string& name) {
+  return name.starts_with("user.") || name.starts_with("system.posix_acl_");
+}
+
+bool RefusedBySystem(std::error_code error) {
+  return error == std::errc::operation_not_permitted || error == std::errc::permission_denied ||
+         error == std::errc::operation_not_supported;
+}
+
+// The old file's extended attributes on the new one, and none besides (a folder's default ACL
+// gives a new file one of its own).
+std::error_code KeepAttributes(const TFile& old, const TFile& fresh) {
+  std::vector<std::string> names;
+  if (auto error = ListAttributes(old, names)) return error;
+  for (const std::string& name : names) {
+    std::string value;
+    if (auto error = GetAttribute(old, name, value)) {
+      if (error == std::errc::no_message_available) continue;  // removed meanwhile (ENODATA)
+      return error;
+    }
+    const auto error = SetAttribute(fresh, name, value);
+    if (error && (MustKeep(name) || !RefusedBySystem(error))) return error;
+  }
+  std::vector<std::string> own;
+  if (auto error = ListAttributes(fresh, own)) return error;
+  for (const std::string& name : own) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    const auto error = RemoveAttribute(fresh, name);
+    if (error && (MustKeep(name) || !RefusedBySystem(error))) return error;
+  }
+  return {};
+}
+
 }  // namespace
 
 TNewFile::~TNewFile() {
   FFile.Close();
-  if (FHiddenPath.empty()) return;
   // Through the folder it was made in, which another program may have moved meanwhile.
-  const std::string name = FileNamePart(FHiddenPath);
-  if (FFolderHeld.IsOpen() && ::unlinkat(FFolderHeld.Fd(), name.c_str(), 0) == 0) return;
-  RemoveFile(FHiddenPath);
+  if (!FHiddenName.empty()) ::unlinkat(FFolder.Fd(), FHiddenName.c_str(), 0);
 }
 
 std::error_code TNewFile::Create(const std::string& folder, mode_t mode) {
-  FFolder = folder;
-  auto error = CreateUnnamed(folder, mode, FFile);
+  FFolderPath = folder;
+  FByPath = true;
+  // The folder is held only to make and name the file in it: no fault is planned here, so that
+  // a plan counts the same calls as a save always made.
+  if (auto error = OpenFolderIn(AT_FDCWD, folder, FFolder)) return error;
+  return Make(mode);
+}
+
+std::error_code TNewFile::CreateIn(const TFile& folder, const std::string& folderPath,
+                                   mode_t mode) {
+  FFolderPath = folderPath.empty() || folderPath.back() == '/' ? folderPath : folderPath + "/";
+  FByPath = false;
+  if (auto error = OpenFolderIn(folder.Fd(), "", FFolder)) return error;
+  return Make(mode);
+}
+
+std::error_code TNewFile::Make(mode_t mode) {
+  auto error = CreateUnnamedIn(FFolder, FFolderPath.empty() ? "." : FFolderPath, mode, FFile);
   if (!error) {
     FUnnamed = true;
     return {};
   }
   if (!CannotMakeUnnamed(error)) return error;
-  FFolderHeld =
-      TFile(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string path = folder + NewHiddenName();
-    error = CreateHidden(path, mode, FFile);
-    if (!error) FHiddenPath = path;
+    const std::string name = NewHiddenName();
+    error = CreateHiddenIn(FFolder, name, FFolderPath + name, mode, FFile);
+    if (!error) FHiddenName = name;
     if (error != std::errc::file_exists) return error;
   }
   return error;
+}
+
+std::error_code TNewFile::KeepMetadataOf(const TFile& old, const TFileStatus& status) {
+  auto error = SetOwner(FFile, status.Owner, status.Group);
+  if (error == std::errc::operation_not_permitted) {
+    error = SetOwner(FFile, static_cast<uid_t>(-1), status.Group);
+  }
+  if (error && error != std::errc::operation_not_permitted) return error;
+  if (auto attributesError = KeepAttributes(old, FFile)) return attributesError;
+  return SetMode(FFile, status.Mode & 07777 & ~static_cast<mode_t>(S_ISUID));
 }
 
 std::error_code TNewFile::Flush() {
@@ -145,15 +204,31 @@ std::error_code TNewFile::Flush() {
   return {};
 }
 
+std::error_code TNewFile::NameIn(const std::string& path, std::string& name) const {
+  name = FileNamePart(path);
+  if (!FByPath) return {};
+  // A folder moved away and another put at its path: the file must not land in either by a
+  // path that now means something else. Asked beside the fault switch, as in Create.
+  const std::string folder = FolderPart(path);
+  struct stat atPath {
+  }, held{};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &atPath) != 0) return LastError();
+  if (::fstat(FFolder.Fd(), &held) != 0) return LastError();
+  if (atPath.st_dev != held.st_dev || atPath.st_ino != held.st_ino) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  return {};
+}
+
 std::error_code TNewFile::NameHidden() {
   if (!FUnnamed) return {};
   std::error_code error;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string path = FFolder + NewHiddenName();
-    error = LinkUnnamed(FFile, path);
+    const std::string name = NewHiddenName();
+    error = LinkUnnamedIn(FFile, FFolder, name, FFolderPath + name);
     if (!error) {
       FUnnamed = false;
-      FHiddenPath = path;
+      FHiddenName = name;
     }
     if (error != std::errc::file_exists) return error;
   }
@@ -162,14 +237,18 @@ std::error_code TNewFile::NameHidden() {
 
 std::error_code TNewFile::LinkNoReplace(const std::string& path) {
   if (auto error = Flush()) return error;
+  std::string name;
+  if (auto error = NameIn(path, name)) return error;
   if (FUnnamed) {
-    if (auto error = LinkUnnamed(FFile, path)) return error;
+    if (auto error = LinkUnnamedIn(FFile, FFolder, name, FFolderPath + name)) return error;
     FUnnamed = false;
   } else {
-    if (auto error = RenameNoReplace(FHiddenPath, path)) return error;
-    FHiddenPath.clear();
+    if (auto error = RenameNoReplaceAt(FFolder.Fd(), FHiddenName, FFolder.Fd(), name)) {
+      return error;
+    }
+    FHiddenName.clear();
   }
-  SyncFolder(FolderPart(path));  // the file is in place: a folder not flushed does not undo that
+  SyncFolder(FFolder);  // the file is in place: a folder not flushed does not undo that
   return {};
 }
 
@@ -182,9 +261,11 @@ std::error_code TNewFile::ReplaceAt(const std::string& path,
   if (lastCheck) {
     if (auto error = lastCheck()) return error;
   }
-  if (auto error = ReplaceByRename(FHiddenPath, path)) return error;
-  FHiddenPath.clear();
-  SyncFolder(FolderPart(path));
+  std::string name;
+  if (auto error = NameIn(path, name)) return error;
+  if (auto error = ReplaceByRenameIn(FFolder, FHiddenName, name)) return error;
+  FHiddenName.clear();
+  SyncFolder(FFolder);
   return {};
 }
 

@@ -42,54 +42,6 @@ bool SameState(const TFileStatus& a, const TFileStatus& b) {
   return a.Size == b.Size && SameTime(a.Modified, b.Modified) && SameTime(a.Changed, b.Changed);
 }
 
-// Attributes the file's own user cannot do without: a failure to keep one fails the rewrite.
-// Others (security.*, trusted.*) belong to the system, which may refuse to copy them.
-bool MustKeep(const std::string& name) {
-  return name.rfind("user.", 0) == 0 || name.rfind("system.posix_acl_", 0) == 0;
-}
-
-bool RefusedBySystem(std::error_code error) {
-  return error == std::errc::operation_not_permitted || error == std::errc::permission_denied ||
-         error == std::errc::operation_not_supported;
-}
-
-// The old file's extended attributes on the new one, and none besides (a folder's default ACL
-// gives a new file one of its own).
-std::error_code KeepAttributes(const TFile& old, const TFile& fresh) {
-  std::vector<std::string> names;
-  if (auto error = ListAttributes(old, names)) return error;
-  for (const std::string& name : names) {
-    std::string value;
-    if (auto error = GetAttribute(old, name, value)) {
-      if (error == std::errc::no_message_available) continue;  // removed meanwhile (ENODATA)
-      return error;
-    }
-    const auto error = SetAttribute(fresh, name, value);
-    if (error && (MustKeep(name) || !RefusedBySystem(error))) return error;
-  }
-  std::vector<std::string> own;
-  if (auto error = ListAttributes(fresh, own)) return error;
-  for (const std::string& name : own) {
-    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-    const auto error = RemoveAttribute(fresh, name);
-    if (error && (MustKeep(name) || !RefusedBySystem(error))) return error;
-  }
-  return {};
-}
-
-// Owner and group where allowed (an ordinary user may still keep the group), the attributes,
-// then the permission bits: after the owner, whose change clears setgid, and after the ACL,
-// which sets the group bits. Setuid is dropped: a rewritten file is no program of its owner's.
-std::error_code KeepMetadata(const TFile& old, const TFileStatus& status, const TFile& fresh) {
-  auto error = SetOwner(fresh, status.Owner, status.Group);
-  if (error == std::errc::operation_not_permitted) {
-    error = SetOwner(fresh, static_cast<uid_t>(-1), status.Group);
-  }
-  if (error && error != std::errc::operation_not_permitted) return error;
-  if (auto attributesError = KeepAttributes(old, fresh)) return attributesError;
-  return SetMode(fresh, status.Mode & 07777 & ~static_cast<mode_t>(S_ISUID));
-}
-
 // The old file is as it was when the rewrite began, and the path still names it.
 std::error_code CheckUnchanged(const TFile& old, const TFileStatus& before,
                                const std::string& path) {
@@ -113,7 +65,7 @@ std::error_code Rebuild(const std::string& path, const TFile& old, const TFileSt
   TNewFile fresh;
   if (auto error = fresh.Create(FolderPart(path), S_IRUSR | S_IWUSR)) return error;
   if (auto error = LockExclusive(fresh.File())) return error;
-  if (auto error = KeepMetadata(old, before, fresh.File())) return error;
+  if (auto error = fresh.KeepMetadataOf(old, before)) return error;
   if (auto error = WriteAll(fresh.File(), plan.Head.data(), plan.Head.size())) return error;
   if (auto error = CopyData(old, plan.KeepFrom, plan.KeepTo - plan.KeepFrom, fresh.File())) {
     // A file cut short meanwhile reads short: say what happened rather than how it showed.

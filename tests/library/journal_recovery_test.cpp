@@ -12,6 +12,7 @@
 
 #include "fault_scope.h"
 #include "fixtures.h"
+#include "journal_saves.h"
 #include "library/journal.h"
 #include "library/journal_text.h"
 #include "library/save_track.h"
@@ -174,16 +175,7 @@ TEST(JournalDamage, AJournalOfTheEarlierFormatReadsAndIsUndone) {
 
 class JournalUndoTest : public testing::Test {
  protected:
-  TSaveResult Save(const std::string& path) {
-    TSaveRequest request;
-    request.Path = path;
-    request.NamingPattern = "%1 - %0";
-    request.Journal = &FJournal;
-    request.Fields = {
-        .Title = "New", .Artist = "Band", .Album = "", .Year = "", .Genre = "", .Track = ""};
-    TMP3File track;
-    return SaveTrack(request, track);
-  }
+  TSaveResult Save(const std::string& path) { return test::SaveRecorded(path, FJournal); }
   TJournalRun LastRun() {
     const std::vector<TJournalRun> runs = FJournal.Runs();
     EXPECT_FALSE(runs.empty());

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "fixtures.h"
+#include "journal_saves.h"
 #include "library/mover.h"
 #include "library/save_track.h"
 #include "platform/files.h"
@@ -48,15 +49,7 @@ std::string RichFile() {
 class UndoTest : public testing::Test {
  protected:
   TSaveResult Save(const std::string& path, bool rename) {
-    TSaveRequest request;
-    request.Path = path;
-    request.Rename = rename;
-    request.NamingPattern = "%1 - %0";
-    request.Journal = &FJournal;
-    request.Fields = {
-        .Title = "New", .Artist = "Band", .Album = "", .Year = "", .Genre = "", .Track = ""};
-    TMP3File track;
-    return SaveTrack(request, track);
+    return test::SaveRecorded(path, FJournal, rename);
   }
   const TJournalRun& LastRun() {
     FRuns = FJournal.Runs();

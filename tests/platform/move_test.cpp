@@ -110,35 +110,65 @@ TEST_P(MoveByCopyFault, LeavesTheOriginalWhole) {
   ExpectSourceWholeAndNothingLeft();
 }
 
-// The steps in order: the target folder, the source and its status, the unnamed copy, the bytes,
-// the extended attributes, the permission bits, the time, the flush, the link into place, the
-// removal of the source.
+// The steps in order: the target folder, the source and its status, the unnamed copy, its owner,
+// the extended attributes, the permission bits, the bytes, the time, the flush, the link into
+// place, the removal of the source.
 INSTANTIATE_TEST_SUITE_P(
     Steps, MoveByCopyFault,
     testing::Values(TCopyFault{TOperation::Open, 1}, TCopyFault{TOperation::Open, 2},
-                    TCopyFault{TOperation::Stat, 1}, TCopyFault{TOperation::Open, 3},
-                    TCopyFault{TOperation::CopyData, 1}, TCopyFault{TOperation::Chmod, 1},
-                    TCopyFault{TOperation::Chmod, 2}, TCopyFault{TOperation::Chmod, 3},
-                    TCopyFault{TOperation::Sync, 1}, TCopyFault{TOperation::Link, 1},
-                    TCopyFault{TOperation::Remove, 1}));
+                    TCopyFault{TOperation::Stat, 1}, TCopyFault{TOperation::CreateUnnamed, 1},
+                    TCopyFault{TOperation::Chown, 1}, TCopyFault{TOperation::Attributes, 1},
+                    TCopyFault{TOperation::Chmod, 1}, TCopyFault{TOperation::CopyData, 1},
+                    TCopyFault{TOperation::Chmod, 2}, TCopyFault{TOperation::Sync, 1},
+                    TCopyFault{TOperation::Link, 1}, TCopyFault{TOperation::Remove, 1}));
 
+// On a file system that makes files without a name and on one that cannot (where the copy has a
+// hidden name until it is complete), a failure at any call leaves the file whole in one place.
 TEST_F(MoveFile, SteppingThroughEveryCallOfTheCopyNeverLosesTheFile) {
-  FFaults.StartCounting();
-  ASSERT_FALSE(MoveByCopy(FSource, FTarget));
-  const int calls = CallCount(TOperation::Any);
-  FFaults.Clear();
-  ASSERT_FALSE(MoveFileNoReplace(FTarget, FSource));  // back for the next round
-  for (int nth = 1; nth <= calls; ++nth) {
-    FFaults.FailNthCall(TOperation::Any, nth, EIO);
-    const auto error = MoveByCopy(FSource, FTarget);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed);
+    const auto arm = [&] {
+      if (!unnamed) FFaults.FailCallsOnPaths(TOperation::CreateUnnamed, "/", EOPNOTSUPP);
+    };
+    arm();
+    FFaults.StartCounting();
+    ASSERT_FALSE(MoveByCopy(FSource, FTarget));
+    const int calls = CallCount(TOperation::Any);
+    EXPECT_EQ(CallCount(TOperation::Open), unnamed ? 3 : 4);  // the hidden name is opened
     FFaults.Clear();
-    if (error) {
-      ExpectSourceWholeAndNothingLeft();
-    } else {
-      // A failing folder flush after the copy is in place does not undo the move.
-      ExpectMovedWhole();
-      ASSERT_FALSE(MoveFileNoReplace(FTarget, FSource));
+    ExpectMovedWhole();
+    ASSERT_FALSE(MoveFileNoReplace(FTarget, FSource));  // back for the next round
+    for (int nth = 1; nth <= calls; ++nth) {
+      arm();
+      FFaults.FailNthCall(TOperation::Any, nth, EIO);
+      const auto error = MoveByCopy(FSource, FTarget);
+      FFaults.Clear();
+      if (error) {
+        ExpectSourceWholeAndNothingLeft();
+      } else {
+        // A failing folder flush after the copy is in place does not undo the move.
+        ExpectMovedWhole();
+        ASSERT_FALSE(MoveFileNoReplace(FTarget, FSource));
+      }
     }
+  }
+}
+
+// The copy keeps what a save keeps of a file: owner and group, the permission bits but setuid.
+TEST_F(MoveFile, CopyKeepsTheOwnerAndDropsSetuid) {
+  const bool owners = ::geteuid() == 0;
+  if (owners) {
+    ASSERT_EQ(::chown(FSource.c_str(), 1234, 5678), 0);
+  }
+  ASSERT_EQ(chmod(FSource.c_str(), 04750), 0);  // after the owner, which clears it
+  FFaults.FailNthCall(TOperation::Rename, 1, EXDEV);
+  ASSERT_FALSE(MoveFileNoReplace(FSource, FTarget));
+  TFileStatus status;
+  ASSERT_FALSE(StatusOf(FTarget, status));
+  EXPECT_EQ(status.Mode & 07777, 0750u);
+  if (owners) {
+    EXPECT_EQ(status.Owner, 1234u);
+    EXPECT_EQ(status.Group, 5678u);
   }
 }
 

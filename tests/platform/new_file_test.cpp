@@ -3,12 +3,15 @@
 // of a file, and a file never put in place leaves nothing behind.
 #include "platform/new_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <string>
 
 #include "fault_scope.h"
@@ -107,6 +110,86 @@ TEST_P(NewFile, FlushesTheFileAndThenItsFolder) {
     ASSERT_FALSE(replace ? file.ReplaceAt(FFolder / "old") : file.LinkNoReplace(FFolder / "new"));
     EXPECT_EQ(platform::CallCount(platform::TOperation::Sync), 2);
     ::unlink((FFolder / "new").c_str());
+  }
+}
+
+// A folder moved away and another put at its path between the making and the naming: the file
+// goes into neither, and nothing is left in either.
+TEST_P(NewFile, RefusesAFolderSwappedBeforeItIsNamed) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    test::TTempFolder parent;
+    const std::string folder = parent / "music";
+    const std::string away = parent / "away";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFileBytes(folder + "/song.mp3", "old");
+    {
+      TNewFile file;
+      ASSERT_FALSE(file.Create(folder + "/", 0600));
+      ASSERT_FALSE(platform::WriteAll(file.File(), "new", 3));
+      ASSERT_EQ(::rename(folder.c_str(), away.c_str()), 0);
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      WriteFileBytes(folder + "/song.mp3", "another program's");
+      const std::string path = folder + "/song.mp3";
+      EXPECT_EQ(replace ? file.ReplaceAt(path) : file.LinkNoReplace(folder + "/free.mp3"),
+                std::errc::no_such_file_or_directory);
+    }
+    EXPECT_EQ(EntriesIn(folder),
+              (std::map<std::string, std::string>{{"song.mp3", "another program's"}}));
+    EXPECT_EQ(EntriesIn(away), (std::map<std::string, std::string>{{"song.mp3", "old"}}));
+  }
+}
+
+// Made in an open folder, the file is named there, wherever the folder has been moved meanwhile;
+// the file and then the folder are flushed, once each.
+TEST_P(NewFile, MadeInAnOpenFolderIsNamedThereAndFlushed) {
+  test::TTempFolder parent;
+  const std::string folder = parent / "music";
+  const std::string away = parent / "away";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  platform::TFile open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(open.IsOpen());
+  {
+    TNewFile file;
+    ASSERT_FALSE(file.CreateIn(open, folder, 0600));
+    ASSERT_FALSE(platform::WriteAll(file.File(), "new", 3));
+    ASSERT_EQ(::rename(folder.c_str(), away.c_str()), 0);
+    FFaults.StartCounting();
+    EXPECT_FALSE(file.LinkNoReplace("song.mp3"));
+    EXPECT_EQ(platform::CallCount(platform::TOperation::Sync), 2);
+  }
+  EXPECT_EQ(EntriesIn(away), (std::map<std::string, std::string>{{"song.mp3", "new"}}));
+}
+
+// What the old file has goes to the new one, but setuid; a folder's default attributes do not.
+TEST_P(NewFile, KeepsTheOldFilesOwnerAttributesAndModeButSetuid) {
+  WriteFileBytes(FFolder / "old", "old");
+  const bool owners = ::geteuid() == 0;
+  if (owners) {
+    ASSERT_EQ(::chown((FFolder / "old").c_str(), 1234, 5678), 0);
+  }
+  ASSERT_EQ(::chmod((FFolder / "old").c_str(), 06750), 0);  // after the owner, which clears it
+  const bool attributes = ::setxattr((FFolder / "old").c_str(), "user.note", "kept", 4, 0) == 0;
+  platform::TFile old(::open((FFolder / "old").c_str(), O_RDONLY | O_CLOEXEC));
+  platform::TFileStatus status;
+  ASSERT_FALSE(platform::StatusOf(old, status));
+  {
+    TNewFile file;
+    Fill(file, "new");
+    ASSERT_FALSE(file.KeepMetadataOf(old, status));
+    ASSERT_FALSE(file.LinkNoReplace(FFolder / "new"));
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat((FFolder / "new").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 02750u);
+  if (owners) {
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+  }
+  if (attributes) {
+    char value[8] = {};
+    EXPECT_EQ(::getxattr((FFolder / "new").c_str(), "user.note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
   }
 }
 

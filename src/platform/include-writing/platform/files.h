@@ -30,11 +30,6 @@ std::error_code CreateNew(const std::string& path, mode_t mode, TFile& file);
 // Creates a file that must not exist yet, for writing and reading back, refusing to follow a
 // link at the path.
 std::error_code CreateHidden(const std::string& path, mode_t mode, TFile& file);
-// Creates a file without a name in `folder` (O_TMPFILE), for writing and reading back;
-// EOPNOTSUPP (or EISDIR or EINVAL on older systems) when the file system cannot.
-std::error_code CreateUnnamed(const std::string& folder, mode_t mode, TFile& file);
-// Gives a file made by CreateUnnamed the name `path`; EEXIST when the name is taken.
-std::error_code LinkUnnamed(const TFile& file, const std::string& path);
 
 // Opens for appending, creating the file with the given permission bits when it is missing.
 std::error_code OpenForAppending(const std::string& path, mode_t mode, TFile& file);

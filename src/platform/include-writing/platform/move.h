@@ -14,10 +14,11 @@
 namespace sorrelwright::platform {
 
 // Moves the file `from` to `to`; EEXIST when something already lies at `to`, even in a race.
-// Between file systems the file is copied into an unnamed file in the target folder, flushed,
-// given the original's permission bits, extended attributes and modification time, and linked in
-// place without replacing; only then the original is removed. On any failure the original stays
-// whole and nothing is left beside the target; a kill leaves the file whole in one place or both.
+// Between file systems the file is copied into a new file in the target folder (see TNewFile),
+// given the original's owner where allowed, extended attributes, permission bits (but setuid) and
+// modification time, flushed, and linked in place without replacing; only then the original is
+// removed. On any failure the original stays whole and nothing is left beside the target; a kill
+// leaves the file whole in one place or both.
 std::error_code MoveFileNoReplace(const std::string& from, const std::string& to);
 // The copying move MoveFileNoReplace falls back to when a rename cannot cross file systems.
 std::error_code MoveByCopy(const std::string& from, const std::string& to);

@@ -37,9 +37,20 @@ class TNewFile {
   ~TNewFile();
 
   // Makes the file, open for writing, in `folder` (empty for the working folder, else ending in
-  // "/"), with `mode` as open(2) takes it (the umask applies).
+  // "/"), with `mode` as open(2) takes it (the umask applies). The calls below that name it
+  // take a path in that folder, and refuse when the path no longer leads to the folder the file
+  // was made in (another folder put in its place meanwhile).
   std::error_code Create(const std::string& folder, mode_t mode);
+  // The same in the open folder `folder`, whose path `folderPath` is for messages: the calls
+  // below take a name in it and put the file there, wherever the folder lies by then.
+  std::error_code CreateIn(const TFile& folder, const std::string& folderPath, mode_t mode);
   const TFile& File() const { return FFile; }
+  // Gives the file what `old` (whose status is `status`) has: the owner and group where the
+  // system allows (an ordinary user may still keep the group), exactly its extended attributes
+  // (ACLs among them), then its permission bits but setuid: a new file is no program of its
+  // owner's. The bits come last: after the owner, whose change clears setgid, and after the ACL,
+  // which sets the group bits.
+  std::error_code KeepMetadataOf(const TFile& old, const TFileStatus& status);
   // Flushes the contents to the disk; the two calls below do it when it was not done.
   std::error_code Flush();
   // Gives the file the name `path` (in its folder), which must be free: EEXIST when it is taken,
@@ -55,13 +66,17 @@ class TNewFile {
   TFile TakeFile() { return std::move(FFile); }
 
  private:
+  std::error_code Make(mode_t mode);
   // Gives an unnamed file a fresh hidden name, or keeps the hidden name it was made with.
   std::error_code NameHidden();
+  // The name `path` gives the file in its folder; ENOENT when the path leads to another folder.
+  std::error_code NameIn(const std::string& path, std::string& name) const;
 
   TFile FFile;
-  std::string FFolder;
-  TFile FFolderHeld;        // the folder a hidden name was made in, to remove it from there
-  std::string FHiddenPath;  // the file's hidden name while it has one
+  TFile FFolder;            // where the file is made and named (O_PATH)
+  std::string FFolderPath;  // the folder's path for messages, empty or ending in "/"
+  bool FByPath = false;     // made by Create: the paths given later must still lead to FFolder
+  std::string FHiddenName;  // the file's hidden name in FFolder while it has one
   bool FUnnamed = false;    // made without a name and not yet linked
   bool FFlushed = false;
 };
