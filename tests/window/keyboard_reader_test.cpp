@@ -103,13 +103,7 @@ class KeyboardReaderTest : public QObject {
     H->ShowWindow();
     H->ClickRow(0);
     QCOMPARE(FocusedName(), QStringLiteral("lbFiles"));
-    const QStringList expected = {
-        "edArtist_v1",    "edTitle_v1",       "edAlbum_v1",  "edTrack_v1",    "edYear_v1",
-        "cbGenre_v1",     "btnCopyAllFromV1", "edArtist_v2", "edTitle_v2",    "edAlbum_v2",
-        "edTrack_v2",     "edYear_v2",        "cbGenre_v2",  "edArtist_file", "edTitle_file",
-        "edAlbum_file",   "edTrack_file",     "edYear_File", "cbGenre_file",  "btnCopyAllFromFile",
-        "cbInfo_v1",      "cbInfo_v2",        "cbInfo_file", "cbRenameFile",  "lbNewFileName",
-        "cbKeepPictures", "btnSave",          "cbCodePage",  "cbV2CodePage",  "btnSkip"};
+    const QStringList expected = PanelTabOrder();
     QStringList walked;
     for (int i = 0; i < expected.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

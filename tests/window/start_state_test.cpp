@@ -287,13 +287,6 @@ class StartStateTest : public QObject {
   // the three presence boxes, then the save controls row by row: Rename, the new file name,
   // Keep cover art, Save, the two code pages and Skip.
   void tabOrder() {
-    const std::vector<const char*> chain = {
-        "edArtist_v1",    "edTitle_v1",       "edAlbum_v1",  "edTrack_v1",    "edYear_v1",
-        "cbGenre_v1",     "btnCopyAllFromV1", "edArtist_v2", "edTitle_v2",    "edAlbum_v2",
-        "edTrack_v2",     "edYear_v2",        "cbGenre_v2",  "edArtist_file", "edTitle_file",
-        "edAlbum_file",   "edTrack_file",     "edYear_File", "cbGenre_file",  "btnCopyAllFromFile",
-        "cbInfo_v1",      "cbInfo_v2",        "cbInfo_file", "cbRenameFile",  "lbNewFileName",
-        "cbKeepPictures", "btnSave",          "cbCodePage",  "cbV2CodePage",  "btnSkip"};
     // The chain also holds labels and the unnamed edit box inside each combo box.
     const auto next = [](QWidget* widget) {
       do {
@@ -303,9 +296,9 @@ class StartStateTest : public QObject {
     };
     QWidget* widget = next(Find<QWidget>("btnStart"));
     QCOMPARE(widget->objectName(), QStringLiteral("lbFiles"));
-    for (const char* name : chain) {
+    for (const QString& name : PanelTabOrder()) {
       widget = next(widget);
-      QCOMPARE(widget->objectName(), QString::fromLatin1(name));
+      QCOMPARE(widget->objectName(), name);
     }
   }
 
