@@ -173,8 +173,7 @@ void TfrmMain::BuildListMenu() {
 void TfrmMain::BuildUndoControls() {
   Undo = new TUndoCommands(FPrompts, this);
   popMenuFileList->addSeparator();
-  popMenuFileList->addAction(Undo->UndoLastSave1);
-  popMenuFileList->addAction(Undo->UndoLastMove1);
+  Undo->AddTo(popMenuFileList);
   connect(Undo, &TUndoCommands::Undone, this, [this](const QString& what) {
     if (!btnStart->isHidden()) {
       lbProgress_Files->setText(QStringLiteral("Undone: the last %1").arg(what));
@@ -210,7 +209,7 @@ void TfrmMain::ShowListState(bool fromSearch) {
   resize(width(), kListHeight);
   move(x(), kTop);
   btnStart->hide();
-  Undo->btnUndo->hide();
+  Undo->SetButtonVisible(false);
   lbProgress_LastPath->hide();
   lbProgress_Files->hide();
   lbCurrentFile->show();
@@ -225,7 +224,7 @@ void TfrmMain::ShowListState(bool fromSearch) {
 void TfrmMain::ShowStartState() {
   panInfo->hide();
   lbFiles->hide();
-  Undo->btnUndo->show();
+  Undo->SetButtonVisible(true);
   setMinimumHeight(0);
   resize(width(), kStartAgainHeight);
   btnStart->setEnabled(true);

@@ -108,7 +108,7 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 
 void TfrmMain::StartFinder(const std::string& startFolder) {
   FFinder = std::make_unique<TFileFinder>(true, std::string(kMp3Mask), startFolder);
-  Undo->btnUndo->hide();
+  Undo->SetButtonVisible(false);
   btnStop->show();
   SetAppTitle(kAppTitleBusy);
   FFinder->SetCodePage(FCurrentTrack.CodePage);

@@ -54,6 +54,15 @@ TUndoCommands::TUndoCommands(TPrompts& prompts, QWidget* window)
   btnUndo->setMenu(undoMenu);
 }
 
+void TUndoCommands::AddTo(QMenu* menu) const {
+  menu->addAction(UndoLastSave1);
+  menu->addAction(UndoLastMove1);
+}
+
+void TUndoCommands::SetButtonVisible(bool visible) {
+  btnUndo->setVisible(visible);
+}
+
 void TUndoCommands::UndoLastSave1Click() {
   UndoLatest("save");
 }

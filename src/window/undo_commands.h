@@ -7,6 +7,7 @@
 #include <string_view>
 
 class QAction;
+class QMenu;
 class QPushButton;
 class QWidget;
 
@@ -20,20 +21,24 @@ class TUndoCommands : public QObject {
  public:
   TUndoCommands(TPrompts& prompts, QWidget* window);
 
-  void UndoLastSave1Click();
-  void UndoLastMove1Click();
-
-  // Each carries its name as object name; the button belongs to the window.
-  QAction* UndoLastSave1 = nullptr;
-  QAction* UndoLastMove1 = nullptr;
-  QPushButton* btnUndo = nullptr;
+  // Puts "Undo last save" and "Undo last move" in the menu.
+  void AddTo(QMenu* menu) const;
+  // Shows or hides the Undo button of the start state.
+  void SetButtonVisible(bool visible);
 
  signals:
   // Every file of the latest run of `what` ("save" or "move") was taken back.
   void Undone(const QString& what);
 
  private:
+  void UndoLastSave1Click();
+  void UndoLastMove1Click();
   void UndoLatest(std::string_view kind);
+
+  // Each carries its name as object name; the button belongs to the window.
+  QAction* UndoLastSave1 = nullptr;
+  QAction* UndoLastMove1 = nullptr;
+  QPushButton* btnUndo = nullptr;
 
   TPrompts& FPrompts;
   QWidget* FWindow;

@@ -140,13 +140,13 @@ class UndoWindowTest : public QObject {
 
     H->ShowWindow();
     TfrmMain& w = *H->Window;
-    QVERIFY(w.Undo->btnUndo->isVisible());
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("btnUndo"));
+    QVERIFY(button != nullptr && button->isVisible());
     H->Prompts.Answers.push_back(true);
-    w.Undo->btnUndo->menu()->popup(
-        w.Undo->btnUndo->mapToGlobal(QPoint(0, w.Undo->btnUndo->height())));
-    QVERIFY(QTest::qWaitForWindowExposed(w.Undo->btnUndo->menu()));
-    QTest::mouseClick(w.Undo->btnUndo->menu(), Qt::LeftButton, {},
-                      ItemPoint(w.Undo->btnUndo->menu(), w.Undo->UndoLastMove1));
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(button->menu()));
+    QTest::mouseClick(button->menu(), Qt::LeftButton, {},
+                      ItemPoint(button->menu(), w.findChild<QAction*>("UndoLastMove1")));
     QCOMPARE(ReadFileBytes(path), original);
     QVERIFY(H->Prompts.Asked.back().Kind == TKind::Question);
     QVERIFY(H->Prompts.Asked.back().Text.contains(QStringLiteral("Undo the last move?")));
