@@ -211,12 +211,27 @@ def codec_seeds():
     yield b"\0\0\xff"
 
 
+def framed(payload):
+    """A journal record: its mark, the payload's size and FNV-1a hash, the payload, a line end."""
+    value = 0xcbf29ce484222325
+    for byte in payload:
+        value = ((value ^ byte) * 0x100000001b3) & 0xffffffffffffffff
+    return b"SWJ1 %d %016x\n" % (len(payload), value) + payload + b"\n"
+
+
 def journal_run_seeds():
     yield b"run 1800000000 move 0 /r\nmv /a%0a /r/b 12 -3 0 abcdef"
     yield b"run 1800000000 move 0 2f72\nmv 2f610a 2f722f62 12 -3 0000000000000000 0000000000abcdef"
     yield (b"run 1 save 7\nrw /m/a+b%2b /m/c%25d 1234 1700000000123456789 1 ffffffffffffffff"
            b" abc-3+def-4 - 99 0 42")
     yield b"run 5 undo 0\nmv /x+y /z 0 0 0 0\nmv 6d2f72 /q 1 2 3 4"
+    # Whole journals: framed records, a run with its id, group and folders, its "done" record
+    # with a file not moved and one renamed, and a damaged stretch between them.
+    run = (b"run 7 move 0 /r\nid 0123456789abcdef\ngroup fedcba9876543210\ndir /r/A\n"
+           b"mv /a.mp3 /r/A/a.mp3 1 2 3 4\nmv /b.mp3 /r/A/b.mp3 1 2 3 4")
+    done = b"done 0123456789abcdef\nnot 1\nat 0 /r/A/a+(1).mp3"
+    yield framed(run) + framed(done)
+    yield framed(run) + b"garbage line\n" + framed(done) + framed(run)[:20]
 
 
 TARGETS = {
