@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "faults.h"
@@ -459,10 +460,33 @@ std::error_code CheckNameLength(const std::string& path) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-  if (path.empty() || path.front() == '/') return path;
-  std::vector<char> buffer(PATH_MAX);
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return path;
-  return std::string(buffer.data()) + "/" + path;
+  if (path.empty()) return path;
+  std::string whole = path;
+  if (path.front() != '/') {
+    std::vector<char> buffer(PATH_MAX);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return path;
+    whole = std::string(buffer.data()) + "/" + path;
+  }
+  std::string plain;
+  bool climbs = false;
+  for (std::size_t start = 0; start < whole.size();) {
+    const std::size_t end = std::min(whole.find('/', start), whole.size());
+    const std::string_view part(whole.data() + start, end - start);
+    climbs = climbs || part == "..";
+    if (!part.empty() && part != ".") (plain += '/') += part;
+    start = end + 1;
+  }
+  if (plain.empty()) return "/";
+  if (!climbs) return plain;
+  // The file itself may not be there yet (a name to give): its folder is resolved.
+  const std::string name = FileNamePart(plain);
+  const bool folderOnly = name == "..";
+  char* real = ::realpath(folderOnly ? plain.c_str() : FolderPart(plain).c_str(), nullptr);
+  if (real == nullptr) return plain;
+  const std::string resolved = real;
+  std::free(real);
+  if (folderOnly) return resolved;
+  return resolved == "/" ? "/" + name : resolved + "/" + name;
 }
 
 std::error_code RemoveEmptyFolder(const std::string& path) {

@@ -178,7 +178,8 @@ TEST(CliFix, OneUndoTakesTheWholeFixBack) {
   const std::string savedState = std::getenv("XDG_STATE_HOME");
   ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
   WriteCollection(folder);
-  test::TRunResult run = RunCli({"fix", "--format", "json", folder.Path()}, folder);
+  // The folder named as "." from within: the journal still records plain paths.
+  test::TRunResult run = RunCli({"fix", "--format", "json", "."}, folder);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   run = RunCli({"undo", "--list"}, folder);
   std::vector<std::string> lines = Lines(run.Out);

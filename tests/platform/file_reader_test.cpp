@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include "fault_scope.h"
 #include "fixtures.h"
@@ -28,6 +31,30 @@ TEST(FileServices, RefuseAPathHoldingAZeroByte) {
   TFileReader reader;
   EXPECT_EQ(reader.Open(cut), std::errc::invalid_argument);
   EXPECT_TRUE(FileExists(folder / "a.mp3"));
+}
+
+// Paths are made absolute as the journal records them: no "." parts, no repeated slashes, and a
+// ".." resolved where the system resolves it (after a link, in the link's target).
+TEST(FileServices, AbsolutePathIsPlain) {
+  TTempFolder folder;
+  std::filesystem::create_directories(folder / "sub/deep");
+  std::filesystem::create_directory_symlink(folder / "sub/deep", folder / "link");
+  char* real = ::realpath(folder.Path().c_str(), nullptr);
+  const std::string base = real;
+  std::free(real);
+  const std::string here = std::filesystem::current_path().string();
+  std::filesystem::current_path(folder.Path());
+  const std::pair<std::string, std::string> cases[] = {{"a.mp3", base + "/a.mp3"},
+                                                       {"./a.mp3", base + "/a.mp3"},
+                                                       {"sub//./b.mp3", base + "/sub/b.mp3"},
+                                                       {"sub/../a.mp3", base + "/a.mp3"},
+                                                       {"link/../a.mp3", base + "/sub/a.mp3"},
+                                                       {"sub/deep/..", base + "/sub"},
+                                                       {"/x/./y//z.mp3", "/x/y/z.mp3"},
+                                                       {"/", "/"}};
+  // The working folder as the system gives it has its links resolved: `base`.
+  for (const auto& [path, absolute] : cases) EXPECT_EQ(AbsolutePath(path), absolute) << path;
+  std::filesystem::current_path(here);
 }
 
 TEST(FileServices, FileExistsOnlyForRegularFiles) {

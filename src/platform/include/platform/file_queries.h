@@ -74,7 +74,9 @@ inline std::int64_t Nanoseconds(const struct timespec& time) {
 // longer than the system takes.
 std::error_code CheckNameLength(const std::string& path);
 // The path made absolute against the working folder (a relative path named from elsewhere
-// means another file); links are not resolved.
+// means another file), without "." parts or repeated slashes, as the journal records paths.
+// Links are not resolved, but for the folder of a path that climbs with "..": only the system
+// knows where a ".." after a link leads.
 std::string AbsolutePath(const std::string& path);
 // The path a symbolic link (or chain of links) finally names; the path itself when it is none.
 std::error_code ResolveLinks(const std::string& path, std::string& target);
