@@ -36,6 +36,9 @@ struct TFixEntry {
   std::string V1CodePage;
   std::string Target;  // where the file will be: the pattern's name, or its path
   std::string Skip;    // why the file is left alone; empty when it is to be saved
+  // The tag is in the form a save writes (ID3v2.3 with the marker, no ID3v1): with no value to
+  // change and no new name, the file is fixed already.
+  bool SavedForm = false;
 
   const std::string& OldValue(TFixField field) const {
     return Old[static_cast<std::size_t>(field)];
@@ -60,6 +63,12 @@ using TPlannedName = std::function<bool(const std::string& path)>;
 // texts in the code page the trailer's bytes suggest, when they suggest one).
 TFixEntry PlanFix(const std::string& path, const TFixSettings& settings, TMP3File& track,
                   const TPlannedName& planned = nullptr);
+
+// Sets the values the save writes, the name the file gets and whether it is skipped, from the
+// proposals and old values read by PlanFix: for a preview whose settings (fields, pattern,
+// renaming) change after the files were read.
+void SettleFix(TFixEntry& entry, const TFixSettings& settings,
+               const TPlannedName& planned = nullptr);
 
 // Every regular MP3 file ("*.mp3", any case) below the folder, depth first in the search's order,
 // without reading them: links, hidden folders and other file systems are passed over, as the
