@@ -29,6 +29,8 @@ namespace sorrelwright {
 // A person selected an entry. Edits of the shown one are saved or dropped first, or the
 // selection goes back to it.
 void TfrmMain::lbFilesClick() {
+  // Shift and Ctrl clicks extend the selection; the panel keeps the entry it shows.
+  if (lbFiles->SelectedRows().size() > 1) return;
   const std::string chosen =
       SelectedIndex() < 0 ? std::string() : ListModel().Line(SelectedIndex());
   if (!LeaveShownEntry()) {
@@ -198,6 +200,10 @@ void TfrmMain::ShowPosition(const QString& text) {
 // Takes the shown entry off the list, once, and shows the entry that takes its place.
 void TfrmMain::btnSkipClick() {
   if (ActsTooSoon()) return;
+  if (lbFiles->SelectedRows().size() > 1) {
+    DropSelectedEntries();
+    return;
+  }
   if (ShownRow() < 0) {
     SayWhy(QStringLiteral("Nothing to skip: click an entry in the list"));
     return;

@@ -136,6 +136,12 @@ class TfrmMain : public QWidget {
   void ListChanged();
   void WriteListFile();
 
+  // Many entries at once (main_window_fix.cpp).
+  void FixSelected1Click();
+  std::vector<std::string> SelectedLines() const;
+  void DropSelectedEntries();
+  void DropLines(const std::vector<std::string>& lines);
+
   TPrompts& FPrompts;
   std::string FCurrentFile;
   TMP3File FCurrentTrack;
@@ -170,6 +176,8 @@ class TfrmMain : public QWidget {
   QAction* Save1 = nullptr;
   // Opens the naming dialog (F2).
   QAction* NamingPattern1 = nullptr;
+  // Opens the fix of the selected entries (Ctrl+Shift+F).
+  QAction* FixSelected1 = nullptr;
 
   // The editing panel: the three tag groups, and the save controls under them.
   TTagPanel* panTags = nullptr;
