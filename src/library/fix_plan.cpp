@@ -81,6 +81,26 @@ bool WalkFolder(const std::string& folder, dev_t device,
   return true;
 }
 
+// A field of TSaveFields, const or not.
+template <typename TFields>
+auto& FieldIn(TFields& fields, TFixField field) {
+  switch (field) {
+    case TFixField::Artist:
+      return fields.Artist;
+    case TFixField::Title:
+      return fields.Title;
+    case TFixField::Album:
+      return fields.Album;
+    case TFixField::Track:
+      return fields.Track;
+    case TFixField::Year:
+      return fields.Year;
+    case TFixField::Genre:
+      break;
+  }
+  return fields.Genre;
+}
+
 }  // namespace
 
 void ForEachMp3File(const std::string& folder,
@@ -123,13 +143,18 @@ void SettleFix(TFixEntry& entry, const TFixSettings& settings, const TPlannedNam
   if (!entry.Skip.empty()) entry.Target = entry.Path;
 }
 
+std::string& FieldOf(TSaveFields& fields, TFixField field) {
+  return FieldIn(fields, field);
+}
+
+const std::string& FieldOf(const TSaveFields& fields, TFixField field) {
+  return FieldIn(fields, field);
+}
+
 TSaveFields SaveFieldsOf(const TFixEntry& entry) {
-  return {.Title = entry.NewValue(TFixField::Title),
-          .Artist = entry.NewValue(TFixField::Artist),
-          .Album = entry.NewValue(TFixField::Album),
-          .Year = entry.NewValue(TFixField::Year),
-          .Genre = entry.NewValue(TFixField::Genre),
-          .Track = entry.NewValue(TFixField::Track)};
+  TSaveFields fields;
+  for (const TFixField field : kFixFields) FieldOf(fields, field) = entry.NewValue(field);
+  return fields;
 }
 
 TSaveResult ApplyFix(const TFixEntry& entry, const TFixSettings& settings, const TJournal* journal,

@@ -49,6 +49,16 @@ void TFileListView::SelectIndex(int index) {
   });
 }
 
+void TFileListView::SelectRows(const std::vector<int>& rows) {
+  if (rows.size() < 2) return SelectIndex(rows.empty() ? -1 : rows.front());
+  QItemSelection selection;
+  for (const int row : rows) selection.select(FModel->index(row), FModel->index(row));
+  Quietly([&] {
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(FModel->index(rows.front()), QItemSelectionModel::NoUpdate);
+  });
+}
+
 void TFileListView::SetLines(std::vector<std::string> lines) {
   Quietly([&] { FModel->SetLines(std::move(lines)); });
 }

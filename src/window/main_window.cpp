@@ -127,6 +127,10 @@ void TfrmMain::BuildPanel() {
   panSave->setGeometry(0, TTagPanel::kHeight, kWidth, kPanelHeight - TTagPanel::kHeight);
   connect(panTags, &TTagPanel::fieldsChanged, this, [this] {
     if (FCurrentFile.empty()) return;
+    if (!FSelectionLines.empty()) {  // each file is named after its own values
+      panSave->EnableCommands(true, true);
+      return;
+    }
     UpdateNewFileName();
     panSave->EnableCommands(panTags->HasArtistAndTitle(), true);
   });

@@ -84,6 +84,45 @@ class FixSelectedTest : public QObject {
     QCOMPARE(w.CurrentFile(), FPaths[4]);
   }
 
+  // With several entries selected the ID3v2 boxes stand for them all: a field they share shows
+  // its value, one where they differ reads "<different>"; a value typed in is set on every one
+  // by Save, the other fields keep each file's own, and a file left without a title is named.
+  void saveSetsATypedFieldOnEverySelectedFile() {
+    TfrmMain& w = *H->Window;
+    ClickCheckBox(Child<QCheckBox>(w.panSave, "cbRenameFile"));  // the files keep their names
+    H->ClickRow(4);
+    H->ClickRow(0, Qt::ControlModifier);
+    auto* artist = Child<QLineEdit>(w.panTags, "edArtist_v2");
+    auto* title = Child<QLineEdit>(w.panTags, "edTitle_v2");
+    auto* album = Child<QLineEdit>(w.panTags, "edAlbum_v2");
+    QCOMPARE(artist->text(), QString());
+    QCOMPARE(artist->placeholderText(), QStringLiteral("<different>"));
+    QCOMPARE(title->placeholderText(), QStringLiteral("<different>"));
+    QCOMPARE(album->text(), QString());
+    QCOMPARE(album->placeholderText(), QString());  // neither has an album
+    TypeOver(album, QStringLiteral("Shared Album"));
+    // A plain click asks about the typed value; Cancel keeps it.
+    H->ClickRow(2);
+    QVERIFY(H->Prompts.Texts(TScriptedPrompts::TKind::Unsaved)
+                .value(0)
+                .contains(QStringLiteral("of the 2 selected files")));
+    QCOMPARE(album->text(), QStringLiteral("Shared Album"));
+    QCOMPARE(w.lbFiles->SelectedRows(), (std::vector<int>{0, 4}));  // as the panel stands
+    H->ClickSave();
+    QVERIFY(H->Prompts.Texts(TScriptedPrompts::TKind::Question)
+                .contains(QStringLiteral("Set Album on the 2 selected files and save them?")));
+    const TMP3File wren = Read(FPaths[4]);
+    QCOMPARE(wren.V2Tag.Album, std::string("Shared Album"));
+    QCOMPARE(wren.V2Tag.Title, std::string("Kept"));
+    QCOMPARE(wren.V2Tag.Artist, std::string("Wren"));
+    QCOMPARE(ReadFileBytes(FPaths[0]), FBytes[0]);  // no title in its ID3v2 tag: not saved
+    const QStringList errors = H->Prompts.Texts(TScriptedPrompts::TKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("Saved 1 of 2 files") && errors[0].contains("a.mp3"),
+             qPrintable(errors[0]));
+    QCOMPARE(H->Lines().size(), std::size_t{4});  // the saved entry left the list
+  }
+
   // Ctrl+A selects every entry; Delete drops them all, and no file is touched.
   void deleteDropsEverySelectedEntry() {
     TfrmMain& w = *H->Window;

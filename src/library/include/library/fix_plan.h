@@ -76,6 +76,10 @@ void SettleFix(TFixEntry& entry, const TFixSettings& settings,
 void ForEachMp3File(const std::string& folder,
                     const std::function<bool(const std::string&)>& visit);
 
+// A field of a save's fields.
+std::string& FieldOf(TSaveFields& fields, TFixField field);
+const std::string& FieldOf(const TSaveFields& fields, TFixField field);
+
 // The fields a save of the entry writes.
 TSaveFields SaveFieldsOf(const TFixEntry& entry);
 

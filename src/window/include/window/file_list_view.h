@@ -25,6 +25,8 @@ class TFileListView : public QListView {
   std::vector<int> SelectedRows() const;
   // Selects the row, or nothing for an index out of range.
   void SelectIndex(int index);
+  // Selects these rows (in the list's order, within range) and nothing else.
+  void SelectRows(const std::vector<int>& rows);
   void SetLines(std::vector<std::string> lines);
   void SortLines();
   void RemoveLine(int row);

@@ -141,6 +141,10 @@ class TfrmMain : public QWidget {
   std::vector<std::string> SelectedLines() const;
   void DropSelectedEntries();
   void DropLines(const std::vector<std::string>& lines);
+  void ShowSelection(std::vector<std::string> lines);
+  void SelectShown();
+  bool SaveSelection();
+  bool AskAboutSelectionEdits();
 
   TPrompts& FPrompts;
   std::string FCurrentFile;
@@ -151,6 +155,9 @@ class TfrmMain : public QWidget {
   // When the panel last changed what it shows: a Save or Skip within the double-click interval
   // after it would act on what the user has not seen, and does nothing.
   QElapsedTimer FShownSince;
+  // The list lines of the entries the panel stands for when several are selected; empty when it
+  // shows one entry.
+  std::vector<std::string> FSelectionLines;
   // What the last save has to tell beyond its success (a numbered name); shown once.
   QString FSaveNote;
   std::unique_ptr<TFileFinder> FFinder;
