@@ -199,8 +199,11 @@ int main(int argc, char** argv) {
   while (window.Finder()->FoundCount() < 300 && !window.Finder()->Done) QThread::msleep(1);
   WaitForTick(window);
   Save(window, output + "/searching.png");
-  window.Finder()->Wait();
-  WaitForTick(window);
+  // The tick that finds the search done shows the list (and stops the timer).
+  while (window.lbFiles->isHidden()) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
   // A tagged entry of the sorted list, chosen as a click would.
   window.menuitemSort->trigger();
   const std::vector<std::string>& lines = window.ListModel().Lines();

@@ -40,7 +40,7 @@ TfrmFixSelected::TfrmFixSelected(std::vector<std::string> paths, const TFixSetti
     : QDialog(parent), FPaths(std::move(paths)), FSettings(settings), FCodePages(codePages) {
   setObjectName(QStringLiteral("frmFixSelected"));
   setWindowTitle(QStringLiteral("Fix selected files"));
-  resize(960, 560);
+  resize(1100, 560);
   CreateControls();
   StartPlanning();
 }
@@ -82,7 +82,6 @@ void TfrmFixSelected::CreateControls() {
   tvPreview->setSelectionMode(QAbstractItemView::SingleSelection);
   tvPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tvPreview->verticalHeader()->setDefaultSectionSize(20);
-  tvPreview->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(tvPreview, 1);
 
   pbFix = Named(new QProgressBar(this), "pbFix");
@@ -208,8 +207,7 @@ void TfrmFixSelected::PlanningDone() {
   const bool stopped = FPlanned.size() < FPaths.size();
   FModel->SetEntries(std::move(FPlanned), ChosenSettings());
   FPlanned.clear();
-  for (int column = 0; column < TFixPreviewModel::kNameColumn; ++column)
-    tvPreview->resizeColumnToContents(column);
+  tvPreview->resizeColumnsToContents();
   for (QCheckBox* tick : FFieldTicks) tick->setEnabled(true);
   cbRename->setEnabled(true);
   ShowCounts();
