@@ -162,6 +162,7 @@ bool TfrmMain::SaveShown() {
   request.NamingPattern = FNamingFormat;
   request.Rename = panSave->RenameChecked();
   request.KeepPictures = panSave->KeepPicturesChecked();
+  request.KeepFrames = panSave->KeepFramesChecked();
   const TJournal journal = TJournal::ForUser();
   request.Journal = &journal;
   request.Fields = panTags->V2Fields();

@@ -148,6 +148,7 @@ bool TfrmMain::SaveSelection() {
   request.NamingPattern = FNamingFormat;
   request.Rename = panSave->RenameChecked();
   request.KeepPictures = panSave->KeepPicturesChecked();
+  request.KeepFrames = panSave->KeepFramesChecked();
   request.Journal = &journal;
   request.JournalGroup = NewRunId();
   TMP3File track;
@@ -225,6 +226,7 @@ void TfrmMain::FixSelected1Click() {
   settings.NamingPattern = FNamingFormat;
   settings.Rename = panSave->RenameChecked();
   settings.KeepPictures = panSave->KeepPicturesChecked();
+  settings.KeepFrames = panSave->KeepFramesChecked();
   TfrmFixSelected dialog(std::move(paths), settings,
                          {FCurrentTrack.CodePage, FCurrentTrack.V2CodePage}, this);
   dialog.exec();
