@@ -343,6 +343,7 @@ TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo) {
       done.NotDone.push_back(i);
     } else if (StillMatches(e.ToPath, e.After)) {
       result.Steps.push_back(Quoted(e.ToPath) + " is back already");
+      result.PutBack.push_back({e.FromPath, e.ToPath});
     } else if (!StillMatches(e.FromPath, e.After)) {
       result.Errors.push_back(Quoted(e.FromPath) + " is not as the undo left it: undo the run " +
                               "it undid once more");
@@ -354,6 +355,7 @@ TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo) {
       done.NotDone.push_back(i);
     } else {
       result.Steps.push_back("finish: " + Quoted(e.FromPath) + " back to " + Quoted(e.ToPath));
+      result.PutBack.push_back({e.FromPath, e.ToPath});
     }
   }
   if (auto error = journal.AppendDone(done)) {
@@ -399,7 +401,13 @@ TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run, std::string
       if (move && error) done.NotDone.push_back(moveIndex);
       if (move) ++moveIndex;
     }
-    if (error) result.Errors.push_back(Quoted(step.Current) + ": " + error.message());
+    if (error) {
+      result.Errors.push_back(Quoted(step.Current) + ": " + error.message());
+    } else if (step.Kind == TStepKind::Restore) {
+      result.PutBack.push_back({step.Current, step.Entry->FromPath});
+    } else if (step.Kind == TStepKind::RemoveCopy) {
+      result.PutBack.push_back({step.Entry->ToPath, step.Entry->FromPath});
+    }
     // What a kill left in the folders the undo works in goes with it.
     platform::RemoveStrayTemporaries(platform::FolderPart(step.Current));
     if (step.Current != step.Entry->FromPath)
