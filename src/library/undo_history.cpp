@@ -83,6 +83,14 @@ THistory HistoryOf(const std::vector<TJournalRun>& runs) {
   return history;
 }
 
+std::size_t LatestAct(const THistory& history, std::string_view kind) {
+  for (std::size_t i = 0; i < history.Steps.size(); ++i) {
+    const TUndoStep& step = history.Steps[i];
+    if (IsAct(step) && !IsTouched(step) && step.Runs.front()->Kind == kind) return i;
+  }
+  return THistory::kNone;
+}
+
 std::string StepTitle(const TUndoStep& step) {
   std::size_t files = 0;
   for (const TJournalRun* run : step.Runs) files += run->Entries.size();

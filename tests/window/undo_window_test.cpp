@@ -65,8 +65,8 @@ class UndoWindowTest : public QObject {
     QVERIFY(saved.find("la la") == std::string::npos);
   }
 
-  // After an undo the saved list is the list as it stands, written anew; the start state shows
-  // no list, and leaves the saved one as it is.
+  // After an undo the saved list is the list as it stands, with the file put back, written anew;
+  // the start state shows no list, and leaves the saved one as it is.
   void anUndoWritesTheListAsItStands() {
     const std::string a = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "One"});
     const std::string b = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "Two"});
@@ -83,17 +83,18 @@ class UndoWindowTest : public QObject {
     std::vector<std::string> listed;
     QVERIFY(!LoadListFile(kListFileName, listed));
     QCOMPARE(listed, H->Lines());
-    QCOMPARE(listed.size(), std::size_t{2});
+    QCOMPARE(listed.size(), std::size_t{3});
+    QCOMPARE(w.CurrentFile(), a);  // the file put back is shown
 
-    H->ClickSave();  // b; then c is skipped, and the list is empty
-    H->ClickSkip();
+    for (int i = 0; i < 3; ++i) H->ClickSave();
     QVERIFY(!w.btnStart->isHidden());
     QVERIFY(!platform::FileExists(kListFileName));
     QVERIFY(!SaveListFile(kListFileName, stale));
     H->Prompts.Answers.push_back(true);
     QTest::keyClick(w.btnStart, Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(H->Prompts.Asked.back().Text.startsWith("Undo the last save?"));
-    QVERIFY(platform::FileExists(b));
+    QVERIFY(H->Prompts.Asked.back().Text.startsWith("Undo save of '"));
+    QCOMPARE(platform::FileExists(a) + platform::FileExists(b) + platform::FileExists(c), 1);
+    QVERIFY(w.lbProgress_Files->text().endsWith(QStringLiteral(": done")));
     listed.clear();
     QVERIFY(!LoadListFile(kListFileName, listed));
     QCOMPARE(listed, stale);

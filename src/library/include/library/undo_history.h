@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/undo.h"
@@ -28,6 +29,10 @@ THistory HistoryOf(const std::vector<TJournalRun>& runs);
 bool IsAct(const TUndoStep& step);
 // Whether an undo has taken back the step, whole or in part.
 bool IsTouched(const TUndoStep& step);
+
+// The latest act of the kind ("save", which a fix is too, or "move") that no undo has touched:
+// what "Undo last save" and "Undo last move" take back; kNone when there is none.
+std::size_t LatestAct(const THistory& history, std::string_view kind);
 
 // What the step did, for a command: "save of 'Low Tide.mp3'", "move of 1,204 files", "fix of 312
 // files". An undo step is named after the act it took back.
