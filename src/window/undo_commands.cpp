@@ -181,8 +181,10 @@ void TUndoCommands::TakeBackStep(const TUndoStep& step, const QString& what,
   const TJournal journal = TJournal::ForUser();
   const TUndoResult plan = PlanUndo(journal, step);
   if (plan.Refused) {
-    FPrompts.ShowError(FWindow,
-                       what + QStringLiteral(" cannot be done:\n") + LinesText(plan.Errors));
+    FPrompts.ShowError(FWindow, what + QStringLiteral(" cannot be done:\n") +
+                                    LinesText(plan.Errors) +
+                                    QStringLiteral("\nEdit > Undo history... can take back an "
+                                                   "older step alone."));
     Refresh();
     return;
   }

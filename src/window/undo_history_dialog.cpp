@@ -40,12 +40,15 @@ TfrmUndoHistory::TfrmUndoHistory(TUndoCommands& commands, QWidget* parent)
   btnUndoBackTo =
       Named(new QPushButton(QStringLiteral("&Undo back to here"), this), "btnUndoBackTo");
   btnUndoBackTo->setAccessibleName(QStringLiteral("Undo back to here"));
+  btnUndoOnly = Named(new QPushButton(QStringLiteral("Undo &only this"), this), "btnUndoOnly");
+  btnUndoOnly->setAccessibleName(QStringLiteral("Undo only this step"));
   btnClose = Named(new QPushButton(QStringLiteral("Close"), this), "btnClose");
   btnClose->setAutoDefault(false);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(btnUndoBackTo);
+  buttons->addWidget(btnUndoOnly);
   buttons->addWidget(btnClose);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lbHint);
@@ -55,6 +58,7 @@ TfrmUndoHistory::TfrmUndoHistory(TUndoCommands& commands, QWidget* parent)
   connect(lbHistory, &QListWidget::currentRowChanged, this, &TfrmUndoHistory::ChosenChanged);
   connect(lbHistory, &QListWidget::itemActivated, this, &TfrmUndoHistory::btnUndoBackToClick);
   connect(btnUndoBackTo, &QPushButton::clicked, this, &TfrmUndoHistory::btnUndoBackToClick);
+  connect(btnUndoOnly, &QPushButton::clicked, this, &TfrmUndoHistory::btnUndoOnlyClick);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
   Reload();
   lbHistory->setFocus();
@@ -81,13 +85,22 @@ std::vector<std::size_t> TfrmUndoHistory::ChosenSteps() const {
 }
 
 void TfrmUndoHistory::ChosenChanged() {
-  btnUndoBackTo->setEnabled(!ChosenSteps().empty());
+  const std::vector<std::size_t> steps = ChosenSteps();
+  btnUndoBackTo->setEnabled(!steps.empty());
+  btnUndoOnly->setEnabled(!steps.empty());
 }
 
 void TfrmUndoHistory::btnUndoBackToClick() {
   const std::vector<std::size_t> steps = ChosenSteps();
   if (steps.empty()) return;
   FCommands.TakeBack(FHistory, steps, this);
+  Reload();
+}
+
+void TfrmUndoHistory::btnUndoOnlyClick() {
+  const std::vector<std::size_t> steps = ChosenSteps();
+  if (steps.empty()) return;
+  FCommands.TakeBack(FHistory, {steps.back()}, this);
   Reload();
 }
 

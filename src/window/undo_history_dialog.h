@@ -1,6 +1,6 @@
 // The "Undo history..." dialog: the journal's steps, the newest first, as DescribeStep words
-// them, each undo and each step taken back marked; the user picks an act and undoes every step
-// back to it, the newest first.
+// them, each undo and each step taken back marked. The user picks an act and undoes every step
+// back to it, the newest first, or that step alone (past a newer one that cannot be undone).
 #pragma once
 
 #include <QDialog>
@@ -28,6 +28,7 @@ class TfrmUndoHistory : public QDialog {
   void Reload();
   void ChosenChanged();
   void btnUndoBackToClick();
+  void btnUndoOnlyClick();
   // The steps the chosen row takes back; empty when it is no act still to undo.
   std::vector<std::size_t> ChosenSteps() const;
 
@@ -35,6 +36,7 @@ class TfrmUndoHistory : public QDialog {
   QLabel* lbHint = nullptr;
   QListWidget* lbHistory = nullptr;
   QPushButton* btnUndoBackTo = nullptr;
+  QPushButton* btnUndoOnly = nullptr;
   QPushButton* btnClose = nullptr;
 
   TUndoCommands& FCommands;

@@ -124,6 +124,17 @@ TEST(UndoHistory, BackToAStepTakesEveryUntouchedActDownToIt) {
   EXPECT_TRUE(StepsBackTo(history, 9).empty());
 }
 
+// "Undo last save" and "Undo last move": the latest act of the kind that no undo has touched.
+TEST(UndoHistory, TheLatestActOfAKindIsOneNoUndoTouched) {
+  const TJournalRun a = Save("a"), b = Save("b"), m = Move("m", 2);
+  const TJournalRun f1 = Save("f1", "fix"), f2 = Save("f2", "fix");
+  const std::vector<TJournalRun> runs = {
+      a, m, b, UndoOf("ub", b), UndoOf("um", m), f1, f2, UndoOf("u1", f1, "g")};
+  const THistory history = HistoryOf(runs);
+  EXPECT_EQ(IdAt(history, LatestAct(history, "save")), "a") << "the fix and b are touched";
+  EXPECT_EQ(IdAt(history, LatestAct(history, "move")), "-");
+}
+
 TEST(UndoHistory, TheCommandsNameTheirStep) {
   const TJournalRun save = Save("Low Tide"), move = Move("m", 1204), one = Move("one", 1);
   const TJournalRun f1 = Save("f1", "fix"), f2 = Save("f2", "fix");
