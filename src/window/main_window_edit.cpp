@@ -156,7 +156,7 @@ bool TfrmMain::SaveShown() {
   request.Fields = panTags->V2Fields();
   const TSaveResult result = SaveTrack(request, FCurrentTrack);
   TrimJournalInBackground(journal);
-  Undo->Refresh();
+  Undo->Invalidate();
   FCurrentFile = result.Path;
   // The boxes are modal; the pointer is the normal one while they are up.
   wait.reset();

@@ -118,7 +118,7 @@ void TfrmMain::Save1Click() {
   if (!stored.Root.isEmpty() && platform::FolderExists(PathFromQString(stored.Root)))
     dialog.SetRootPath(stored.Root);
   const int answer = dialog.exec();
-  Undo->Refresh();  // a move stopped part way was recorded too
+  Undo->Invalidate();  // a move stopped part way was recorded too
   if (answer != QDialog::Accepted) {
     ListChanged();
     return;

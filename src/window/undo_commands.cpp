@@ -72,9 +72,9 @@ TUndoCommands::TUndoCommands(TPrompts& prompts, QWidget* window)
   // Another program may have used the journal meanwhile.
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive) Refresh();
+            if (state == Qt::ApplicationActive) Invalidate();
           });
-  Refresh();
+  Invalidate();
 }
 
 void TUndoCommands::AddTo(QMenu* menu) {
@@ -108,6 +108,13 @@ bool TUndoCommands::Ready() {
   return !FReady || FReady();
 }
 
+// Every command is left on, so that its key reaches it: it reads the journal when it runs.
+void TUndoCommands::Invalidate() {
+  for (QAction* action : {EditUndo1, EditRedo1, UndoHistory1, UndoLastSave1, UndoLastMove1}) {
+    action->setEnabled(true);
+  }
+}
+
 void TUndoCommands::Refresh() {
   const std::vector<TJournalRun> runs = TJournal::ForUser().Runs();
   const THistory history = HistoryOf(runs);
@@ -125,8 +132,7 @@ void TUndoCommands::EditUndo1Click() {
   const std::vector<TJournalRun> runs = TJournal::ForUser().Runs();
   const THistory history = HistoryOf(runs);
   if (history.Undo == THistory::kNone) {
-    FPrompts.ShowError(FWindow, QStringLiteral("There is nothing to undo."));
-    Refresh();
+    Refresh();  // nothing to undo: the command goes off, as the menu then shows it
     return;
   }
   const QString what = ToQString(UndoText(history));
@@ -139,7 +145,6 @@ void TUndoCommands::EditRedo1Click() {
   const std::vector<TJournalRun> runs = TJournal::ForUser().Runs();
   const THistory history = HistoryOf(runs);
   if (history.Redo == THistory::kNone) {
-    FPrompts.ShowError(FWindow, QStringLiteral("There is nothing to redo."));
     Refresh();
     return;
   }
@@ -148,6 +153,7 @@ void TUndoCommands::EditRedo1Click() {
 }
 
 void TUndoCommands::UndoHistory1Click() {
+  if (!Ready()) return;  // the dialog lists the journal as it stands once the edits are settled
   TfrmUndoHistory dialog(*this, FWindow);
   dialog.exec();
 }
@@ -201,7 +207,7 @@ void TUndoCommands::TakeBackStep(const TUndoStep& step, const QString& what,
     FPrompts.ShowError(FWindow, what + QStringLiteral(" was done in part. Left as they are:\n") +
                                     LinesText(result.Errors));
   }
-  Refresh();
+  Invalidate();
   if (!result.PutBack.empty()) emit Undone(what, result.PutBack);
 }
 
@@ -243,7 +249,7 @@ void TUndoCommands::TakeBack(const THistory& history, const std::vector<std::siz
         parent,
         QStringLiteral("The steps were undone in part. Left as they are:\n") + LinesText(left));
   }
-  Refresh();
+  Invalidate();
   if (!putBack.empty()) {
     emit Undone(ToQString("Undo back to " + StepTitle(history.Steps[steps.back()])), putBack);
   }

@@ -2,7 +2,7 @@
 // after the step each takes ("Undo save of 'Low Tide.mp3'"), and "Undo history...". In the list's
 // menu and behind the Undo button of the start state: "Undo last save" and "Undo last move".
 // Every command reads the user's journal when it runs, shows which files it takes back and asks
-// first; the names are read again whenever a menu opens and after every save, move and undo.
+// first; the names are read from the journal whenever a menu opens.
 #pragma once
 
 #include <QObject>
@@ -39,9 +39,9 @@ class TUndoCommands : public QObject {
   // Asked before any undo, which goes on only on true: the window's question about unsaved edits.
   void SetBeforeUndo(std::function<bool()> ready);
 
-  // Reads the journal: Undo and Redo are named after their steps, and what has nothing to act on
-  // is disabled.
-  void Refresh();
+  // The journal has changed (a save, a move): the commands are named anew when a menu opens. The
+  // journal is not read here, so that a save on a full journal does not wait for it.
+  void Invalidate();
   // Takes back the steps of the history in the order given, after one question listing them; it
   // stops at the first step that is refused and says which and why. The history dialog's act.
   void TakeBack(const THistory& history, const std::vector<std::size_t>& steps, QWidget* parent);
@@ -60,6 +60,9 @@ class TUndoCommands : public QObject {
   // Takes back one step after asking `question`; `what` names the command.
   void TakeBackStep(const TUndoStep& step, const QString& what, const QString& question);
   bool Ready();
+  // Reads the journal: Undo and Redo are named after their steps, and what has nothing to act on
+  // is disabled. Each menu of the commands does it as it opens.
+  void Refresh();
 
   // Each carries its name as object name; the button belongs to the window.
   QAction* EditUndo1 = nullptr;
