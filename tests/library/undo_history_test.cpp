@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "library/mover.h"
 #include "library/save_track.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -215,6 +216,43 @@ TEST_F(UndoHistoryFilesTest, UndoRedoAndUndoAgain) {
   EXPECT_EQ(Act(false), "Two.mp3>b.mp3 ");
   EXPECT_EQ(test::ReadFileBytes(FMusic / "b.mp3"), b);
   EXPECT_TRUE(platform::FileExists(FMusic / "One.mp3"));
+}
+
+// An undo of a move stopped before it moved the file: Undo offers to finish it, its plan says so,
+// and once finished the move is taken back and can be put back again.
+TEST_F(UndoHistoryFilesTest, AStoppedUndoIsFinished) {
+  const std::string old = FMusic / "a.mp3";
+  test::WriteFileBytes(old, test::Audio(3000, 'a'));
+  TTempFolder root;
+  TListItem item;
+  item.FileName = old;
+  item.Artist = "Kestrel";
+  const TMovePlan plan = PlanMoves({item}, {.Root = root.Path(), .MinFilesInFolder = 1});
+  ASSERT_EQ(PerformMoves(plan, {}, &FJournal).Moved, 1u);
+  const TJournalRun move = FJournal.Runs().back();
+  const std::string moved = move.Entries.front().ToPath;
+  TJournalRun stopped = UndoOf(NewRunId(), move);
+  stopped.Root = move.Root;
+  stopped.Time = move.Time;
+  stopped.Entries.front().After = move.Entries.front().After;
+  ASSERT_FALSE(FJournal.Append(stopped));  // no record of what it did follows
+
+  FRuns = FJournal.Runs();
+  THistory history = HistoryOf(FRuns);
+  ASSERT_EQ(IdAt(history, history.Undo), stopped.Id);
+  EXPECT_EQ(UndoText(history), "Undo move of 1 file");
+  const TUndoResult finish = PlanUndo(FJournal, history.Steps[history.Undo]);
+  EXPECT_FALSE(finish.Refused);
+  ASSERT_EQ(finish.Steps.size(), 1u);
+  EXPECT_EQ(finish.Steps[0], "finish: '" + moved + "' back to '" + old + "'");
+  EXPECT_TRUE(platform::FileExists(moved)) << "a plan changes nothing";
+
+  EXPECT_EQ(Act(false), "a.mp3>a.mp3 ");
+  EXPECT_TRUE(platform::FileExists(old));
+  FRuns = FJournal.Runs();
+  history = HistoryOf(FRuns);
+  EXPECT_EQ(IdAt(history, history.Undo), "-");
+  EXPECT_EQ(IdAt(history, history.Redo), stopped.Id);
 }
 
 }  // namespace
