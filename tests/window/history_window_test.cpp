@@ -104,6 +104,7 @@ class HistoryWindowTest : public QObject {
     const std::string c = H->Add("c.mp3", TTagFields{.Artist = "Kestrel", .Title = "Gull"});
     H->ShowFiles({a, b});
     H->ShowWindow();
+    QVERIFY(!ListMenuOffers("UndoLastMove1"));  // no move was made
     TTempFolder root;
     std::vector<TListItem> items;
     for (const std::string& path : {a, b, c}) {
@@ -118,6 +119,7 @@ class HistoryWindowTest : public QObject {
     QCOMPARE(PerformMoves(plan, {}, &journal).Moved, std::size_t{3});
     QVERIFY(!platform::FileExists(a));
 
+    QVERIFY(ListMenuOffers("UndoLastMove1"));
     QCOMPARE(EditTexts().front(), QStringLiteral("Undo move of 3 files"));
     QTest::keyClick(H->Window->lbFiles, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(LastQuestion().section('\n', 0, 0), QStringLiteral("Undo move of 3 files?"));
@@ -258,6 +260,14 @@ class HistoryWindowTest : public QObject {
     }
     QTest::keyClick(edit, Qt::Key_Escape);
     return texts;
+  }
+  // Whether the list's menu, opened by a right-click, offers the item.
+  bool ListMenuOffers(const char* item) {
+    QMenu* menu = H->RightClickRow(0);
+    if (menu == nullptr) return false;
+    const bool offered = Child<QAction>(H->Window.get(), item)->isEnabled();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    return offered;
   }
   void ChooseFromEditMenu(const char* item) {
     QMenu* edit = OpenEditMenu();
