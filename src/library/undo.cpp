@@ -332,7 +332,8 @@ TJournalRun UndoRecordOf(const TJournalRun& run, const std::vector<TStep>& steps
 }
 
 // An undo that was stopped: each file still where the undo found it goes where it was to go.
-TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo) {
+// Without `act`, only what it would do is said.
+TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo, bool act) {
   TUndoResult result;
   TJournalDone done;
   done.Id = undo.Id;
@@ -343,10 +344,13 @@ TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo) {
       done.NotDone.push_back(i);
     } else if (StillMatches(e.ToPath, e.After)) {
       result.Steps.push_back(Quoted(e.ToPath) + " is back already");
+      if (act) result.PutBack.push_back({e.FromPath, e.ToPath});
     } else if (!StillMatches(e.FromPath, e.After)) {
       result.Errors.push_back(Quoted(e.FromPath) + " is not as the undo left it: undo the run " +
                               "it undid once more");
       done.NotDone.push_back(i);
+    } else if (!act) {
+      result.Steps.push_back("finish: " + Quoted(e.FromPath) + " back to " + Quoted(e.ToPath));
     } else if (const auto error = e.Action == TJournalAction::Move
                                       ? MoveLocked(e.FromPath, e.ToPath, e.After)
                                       : platform::RenameNoReplace(e.FromPath, e.ToPath)) {
@@ -354,8 +358,10 @@ TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo) {
       done.NotDone.push_back(i);
     } else {
       result.Steps.push_back("finish: " + Quoted(e.FromPath) + " back to " + Quoted(e.ToPath));
+      result.PutBack.push_back({e.FromPath, e.ToPath});
     }
   }
+  if (!act) return result;
   if (auto error = journal.AppendDone(done)) {
     result.Errors.push_back("the finished undo could not be recorded: " + error.message());
   }
@@ -365,6 +371,7 @@ TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo) {
 }  // namespace
 
 TUndoResult PlanUndo(const TJournal& journal, const TJournalRun& run) {
+  if (run.Kind == "undo" && !run.Done) return CompleteUndo(journal, run, false);
   TUndoResult result;
   LocateAll(journal, run, result);
   return result;
@@ -372,7 +379,7 @@ TUndoResult PlanUndo(const TJournal& journal, const TJournalRun& run) {
 
 TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run, std::string_view group) {
   const platform::TFile undoing = journal.MarkUndoRunning();
-  if (run.Kind == "undo" && !run.Done) return CompleteUndo(journal, run);
+  if (run.Kind == "undo" && !run.Done) return CompleteUndo(journal, run, true);
   TUndoResult result;
   const std::vector<TStep> steps = LocateAll(journal, run, result);
   if (result.Refused) return result;
@@ -399,7 +406,13 @@ TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run, std::string
       if (move && error) done.NotDone.push_back(moveIndex);
       if (move) ++moveIndex;
     }
-    if (error) result.Errors.push_back(Quoted(step.Current) + ": " + error.message());
+    if (error) {
+      result.Errors.push_back(Quoted(step.Current) + ": " + error.message());
+    } else if (step.Kind == TStepKind::Restore) {
+      result.PutBack.push_back({step.Current, step.Entry->FromPath});
+    } else if (step.Kind == TStepKind::RemoveCopy) {
+      result.PutBack.push_back({step.Entry->ToPath, step.Entry->FromPath});
+    }
     // What a kill left in the folders the undo works in goes with it.
     platform::RemoveStrayTemporaries(platform::FolderPart(step.Current));
     if (step.Current != step.Entry->FromPath)
