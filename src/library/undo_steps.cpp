@@ -57,7 +57,11 @@ template <typename TUndoOne>
 TUndoResult UndoEach(const TUndoStep& step, TUndoOne undoOne) {
   TUndoResult result;
   std::size_t refused = 0;
-  for (const TJournalRun* run : step.Runs) AddRunResult(undoOne(*run), refused, result);
+  for (const TJournalRun* run : step.Runs) {
+    TUndoResult one = undoOne(*run);
+    AddRunResult(one, refused, result);
+    for (TPutBack& file : one.PutBack) result.PutBack.push_back(std::move(file));
+  }
   result.Refused = refused == step.Runs.size();
   if (result.Refused) {
     result.Errors.push_back("nothing was undone");
@@ -77,7 +81,7 @@ std::vector<TUndoStep> UndoSteps(const std::vector<TJournalRun>& runs) {
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     if (ChangedNothing(*run)) continue;
     if (run->Group.empty()) {
-      steps.push_back({{&*run}, {}, 0});
+      steps.push_back({{&*run}, {}, 0, !run->Id.empty() && undone.contains(run->Id)});
       continue;
     }
     const auto [found, added] = groupStep.try_emplace(run->Group, steps.size());
@@ -97,6 +101,7 @@ std::vector<TUndoStep> UndoSteps(const std::vector<TJournalRun>& runs) {
         step.Runs.insert(step.Runs.begin(), &run);
     }
     step.Undone = 0;
+    step.TakenBack = true;
   }
   return steps;
 }
