@@ -10,10 +10,17 @@ namespace sorrelwright {
 
 namespace {
 
+// A run that ended having changed no file (stopped before its first change, or every change
+// refused) is no step of the history.
+bool ChangedNothing(const TJournalRun& run) {
+  return run.Done && run.Entries.empty();
+}
+
 // The ids of the runs a later undo has taken back and that no later undo has put again.
 std::unordered_set<std::string_view> UndoneIds(const std::vector<TJournalRun>& runs) {
   std::unordered_set<std::string_view> undone;
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    if (ChangedNothing(*run)) continue;
     if (run->Kind == "undo" && !run->Undoes.empty() && !undone.contains(run->Id))
       undone.insert(run->Undoes);
   }
@@ -72,6 +79,7 @@ std::vector<TUndoStep> UndoSteps(const std::vector<TJournalRun>& runs) {
   std::vector<TUndoStep> steps;
   std::unordered_map<std::string_view, std::size_t> groupStep;
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    if (ChangedNothing(*run)) continue;
     if (run->Group.empty()) {
       steps.push_back({{&*run}, {}, 0, !run->Id.empty() && undone.contains(run->Id)});
       continue;
@@ -89,7 +97,8 @@ std::vector<TUndoStep> UndoSteps(const std::vector<TJournalRun>& runs) {
   for (TUndoStep& step : steps) {
     if (!step.Runs.empty()) continue;
     for (const TJournalRun& run : runs) {
-      if (run.Group == step.Group) step.Runs.insert(step.Runs.begin(), &run);
+      if (run.Group == step.Group && !ChangedNothing(run))
+        step.Runs.insert(step.Runs.begin(), &run);
     }
     step.Undone = 0;
     step.TakenBack = true;
