@@ -28,8 +28,10 @@ namespace sorrelwright {
 namespace {
 
 const QString kProgressBlank = QString(46, QLatin1Char(' '));
-constexpr int kStartHeight = 120;
-constexpr int kStartAgainHeight = 150;
+// The start state's controls stand below the menu bar, which adds its height to the window's.
+constexpr int kBelowMenu = TfrmMain::kMenuBarHeight;
+constexpr int kStartHeight = kBelowMenu + 120;
+constexpr int kStartAgainHeight = kBelowMenu + 150;
 constexpr int kTop = 100;
 constexpr int kLeft = 100;
 constexpr int kTimerInterval = 100;
@@ -64,7 +66,7 @@ TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
   BuildUndoControls();
   // Last in the focus chain, where the Undo button of the start state is.
   btnStop = Named(new QPushButton(QStringLiteral("Stop"), this), "btnStop");
-  btnStop->setGeometry(10, 80, 75, 25);
+  btnStop->setGeometry(10, kBelowMenu + 80, 75, 25);
   btnStop->setShortcut(QKeySequence(Qt::Key_Escape));
   btnStop->hide();
   connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
@@ -78,13 +80,13 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::BuildWindowControls() {
   btnStart = Named(new QPushButton(QStringLiteral("Start"), this), "btnStart");
-  btnStart->setGeometry(10, 10, 75, 25);
+  btnStart->setGeometry(10, kBelowMenu + 10, 75, 25);
   connect(btnStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
 
   lbProgress_Files = Named(new QLabel(kProgressBlank, this), "lbProgress_Files");
-  lbProgress_Files->setGeometry(95, 15, kWidth - 95 - 10, 16);
+  lbProgress_Files->setGeometry(95, kBelowMenu + 15, kWidth - 95 - 10, 16);
   lbProgress_LastPath = Named(new QLabel(kProgressBlank, this), "lbProgress_LastPath");
-  lbProgress_LastPath->setGeometry(10, 50, kWidth - 10 - 10, 16);
+  lbProgress_LastPath->setGeometry(10, kBelowMenu + 50, kWidth - 10 - 10, 16);
 
   // The list state stacks the position line, the list and the panel; hidden ones take no room.
   lbCurrentFile = Named(new QLabel(QStringLiteral("..."), this), "lbCurrentFile");
@@ -180,20 +182,6 @@ void TfrmMain::BuildListMenu() {
   });
 }
 
-void TfrmMain::BuildUndoControls() {
-  Undo = new TUndoCommands(FPrompts, this);
-  popMenuFileList->addSeparator();
-  Undo->AddTo(popMenuFileList);
-  connect(Undo, &TUndoCommands::Undone, this, [this](const QString& what) {
-    if (!btnStart->isHidden()) {
-      lbProgress_Files->setText(QStringLiteral("Undone: the last %1").arg(what));
-      return;
-    }
-    // Only a shown list is written: the start state shows none, and the saved one stays.
-    WriteListFile();
-  });
-}
-
 void TfrmMain::FormCreate() {
   resize(kWidth, kStartHeight);
   move(kLeft, kTop);
@@ -215,8 +203,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::ShowListState(bool fromSearch) {
-  setMinimumHeight(kListHeight);
-  resize(width(), kListHeight);
+  setMinimumHeight(kBelowMenu + kListHeight);
+  resize(width(), kBelowMenu + kListHeight);
   move(x(), kTop);
   btnStart->hide();
   Undo->SetButtonVisible(false);

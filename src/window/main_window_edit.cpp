@@ -19,6 +19,7 @@
 #include "save_bar.h"
 #include "stored_settings.h"
 #include "tag_panel.h"
+#include "undo_commands.h"
 #include "wait_cursor.h"
 #include "window/file_list_model.h"
 #include "window/main_window.h"
@@ -168,6 +169,7 @@ bool TfrmMain::SaveShown() {
   request.Fields = panTags->V2Fields();
   const TSaveResult result = SaveTrack(request, FCurrentTrack);
   TrimJournalInBackground(journal);
+  Undo->Invalidate();
   FCurrentFile = result.Path;
   // The boxes are modal; the pointer is the normal one while they are up.
   wait.reset();

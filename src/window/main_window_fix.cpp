@@ -14,6 +14,7 @@
 #include "qt_text.h"
 #include "save_bar.h"
 #include "tag_panel.h"
+#include "undo_commands.h"
 #include "text/text.h"
 #include "wait_cursor.h"
 #include "window/file_list_model.h"
@@ -189,6 +190,7 @@ bool TfrmMain::SaveSelection() {
   }
   progress.setValue(count);
   TrimJournalInBackground(journal);
+  Undo->Invalidate();
   FSaveNote = QStringLiteral("Saved %1 of %2 files").arg(saved.size()).arg(count);
   if (reached < count) {
     FSaveNote += QStringLiteral("; stopped, %1 not reached and untouched").arg(count - reached);
@@ -230,6 +232,7 @@ void TfrmMain::FixSelected1Click() {
   TfrmFixSelected dialog(std::move(paths), settings,
                          {FCurrentTrack.CodePage, FCurrentTrack.V2CodePage}, this);
   dialog.exec();
+  Undo->Invalidate();  // the fix, or the part of it done before Stop, is a step to undo
   const std::unordered_set<std::string> saved(dialog.SavedPaths().begin(),
                                               dialog.SavedPaths().end());
   std::vector<std::string> done;

@@ -9,6 +9,7 @@
 #include "qt_text.h"
 #include "stored_settings.h"
 #include "tag_panel.h"
+#include "undo_commands.h"
 #include "wait_cursor.h"
 #include "window/file_list_model.h"
 #include "window/main_window.h"
@@ -116,7 +117,9 @@ void TfrmMain::Save1Click() {
   dialog.SetMinFilesInFolder(stored.MinFilesInFolder);
   if (!stored.Root.isEmpty() && platform::FolderExists(PathFromQString(stored.Root)))
     dialog.SetRootPath(stored.Root);
-  if (dialog.exec() != QDialog::Accepted) {
+  const int answer = dialog.exec();
+  Undo->Invalidate();  // a move stopped part way was recorded too
+  if (answer != QDialog::Accepted) {
     ListChanged();
     return;
   }

@@ -193,7 +193,7 @@ class SaveTest : public QObject {
     H->ShowFiles({H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"})});
     H->ClickSave();
     QCOMPARE(H->Window->ListModel().Count(), 0);
-    QCOMPARE(H->Window->height(), 150);
+    QCOMPARE(H->Window->height(), TfrmMain::kMenuBarHeight + 150);
     QVERIFY(H->Window->btnStart->isEnabled());
     QVERIFY(!H->Window->btnStart->isHidden());
   }

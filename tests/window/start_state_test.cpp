@@ -26,7 +26,7 @@ class StartStateTest : public QObject {
   void windowOpensSmallAtItsPlace() {
     TfrmMain& window = *FHarness->Window;
     QCOMPARE(window.width(), 795);
-    QCOMPARE(window.height(), 120);
+    QCOMPARE(window.height(), TfrmMain::kMenuBarHeight + 120);
     QCOMPARE(window.pos(), QPoint(100, 100));
     QCOMPARE(window.minimumWidth(), 795);
     QCOMPARE(window.minimumHeight(), 0);
@@ -57,14 +57,14 @@ class StartStateTest : public QObject {
   void startControls() {
     auto* start = Find<QPushButton>("btnStart");
     QCOMPARE(start->text(), QStringLiteral("Start"));
-    QCOMPARE(start->geometry(), QRect(10, 10, 75, 25));
+    QCOMPARE(start->geometry(), QRect(10, TfrmMain::kMenuBarHeight + 10, 75, 25));
     QVERIFY(start->isEnabled());
     QVERIFY(!start->isHidden());
     const QString blank(46, ' ');
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), blank);
-    QCOMPARE(Find<QLabel>("lbProgress_Files")->pos(), QPoint(95, 15));
+    QCOMPARE(Find<QLabel>("lbProgress_Files")->pos(), QPoint(95, TfrmMain::kMenuBarHeight + 15));
     QCOMPARE(Find<QLabel>("lbProgress_LastPath")->text(), blank);
-    QCOMPARE(Find<QLabel>("lbProgress_LastPath")->pos(), QPoint(10, 50));
+    QCOMPARE(Find<QLabel>("lbProgress_LastPath")->pos(), QPoint(10, TfrmMain::kMenuBarHeight + 50));
     QVERIFY(Find<QLabel>("lbCurrentFile")->isHidden());
     QCOMPARE(Find<QLabel>("lbCurrentFile")->text(), QStringLiteral("..."));
     QVERIFY(Find<QListView>("lbFiles")->isHidden());
@@ -101,7 +101,7 @@ class StartStateTest : public QObject {
     QCOMPARE(items[6]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     QVERIFY(items[7]->isSeparator());
     QCOMPARE(items[8]->text(), QStringLiteral("Undo last save"));
-    QCOMPARE(items[8]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QVERIFY(items[8]->shortcut().isEmpty());  // Ctrl+Z is Edit > Undo's
     QCOMPARE(items[9]->text(), QStringLiteral("Undo last move"));
   }
 

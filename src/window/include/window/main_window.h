@@ -25,6 +25,7 @@ class QFrame;
 class QLabel;
 class QMimeData;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTimer;
 
@@ -35,6 +36,7 @@ class TPrompts;
 class TSaveBar;
 class TTagPanel;
 class TUndoCommands;
+struct TPutBack;
 
 class TfrmMain : public QWidget {
   Q_OBJECT
@@ -44,6 +46,8 @@ class TfrmMain : public QWidget {
   static constexpr int kWidth = 795;
   static constexpr int kPanelHeight = 249;
   static constexpr int kListHeight = 550;
+  // The menu bar stands above all of it and adds its height to the window's.
+  static constexpr int kMenuBarHeight = 22;
   static constexpr const char* kFileMoved = "FILE HAS MOVED";
   // The title ("Sorrelwright", or "Sorrelwright Busy" during a search), 47 spaces and the
   // project's address.
@@ -79,6 +83,8 @@ class TfrmMain : public QWidget {
   void BuildPanel();
   void BuildListMenu();
   void BuildUndoControls();
+  // The list after an undo put files back: they are listed at their place, the first selected.
+  void ShowPutBack(const QString& what, const std::vector<TPutBack>& putBack);
   void ArrangePanel();
   bool IsListButtonPress(QObject* watched, QEvent* event) const;
   // "3 of 12": the position line over the list.
@@ -174,6 +180,8 @@ class TfrmMain : public QWidget {
   QFrame* panInfo = nullptr;
   QTimer* mainTimer = nullptr;
   QMenu* popMenuFileList = nullptr;
+  // The menu bar, with the Edit menu of the undo commands.
+  QMenuBar* MainMenu1 = nullptr;
 
   // popMenuFileList's items.
   QAction* RemoveFilesallreadyfixed1 = nullptr;
