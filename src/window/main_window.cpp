@@ -129,6 +129,10 @@ void TfrmMain::BuildPanel() {
   panSave->setGeometry(0, TTagPanel::kHeight, kWidth, kPanelHeight - TTagPanel::kHeight);
   connect(panTags, &TTagPanel::fieldsChanged, this, [this] {
     if (FCurrentFile.empty()) return;
+    if (!FSelectionLines.empty()) {  // each file is named after its own values
+      panSave->EnableCommands(true, true);
+      return;
+    }
     UpdateNewFileName();
     panSave->EnableCommands(panTags->HasArtistAndTitle(), true);
   });
@@ -157,6 +161,9 @@ void TfrmMain::BuildListMenu() {
   NamingPattern1 = addItem("NamingPattern1", QStringLiteral("&Naming pattern..."));
   NamingPattern1->setShortcut(QKeySequence(Qt::Key_F2));
   addAction(NamingPattern1);
+  FixSelected1 = addItem("FixSelected1", QStringLiteral("&Fix selected..."));
+  FixSelected1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  addAction(FixSelected1);
 
   connect(RemoveFilesallreadyfixed1, &QAction::triggered, this,
           &TfrmMain::RemoveFilesallreadyfixed1Click);
@@ -166,6 +173,9 @@ void TfrmMain::BuildListMenu() {
   connect(Save1, &QAction::triggered, this, &TfrmMain::Save1Click);
   connect(NamingPattern1, &QAction::triggered, this, [this] {
     if (!panInfo->isHidden()) lbNewFileNameClick();
+  });
+  connect(FixSelected1, &QAction::triggered, this, [this] {
+    if (!panInfo->isHidden()) FixSelected1Click();
   });
   connect(lbFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
     popMenuFileList->popup(lbFiles->viewport()->mapToGlobal(position));

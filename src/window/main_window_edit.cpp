@@ -30,10 +30,15 @@ namespace sorrelwright {
 // A person selected an entry. Edits of the shown one are saved or dropped first, or the
 // selection goes back to it.
 void TfrmMain::lbFilesClick() {
+  // Shift and Ctrl clicks extend the selection without a question; the panel stands for it.
+  if (lbFiles->SelectedRows().size() > 1) {
+    ShowSelection(SelectedLines());
+    return;
+  }
   const std::string chosen =
       SelectedIndex() < 0 ? std::string() : ListModel().Line(SelectedIndex());
   if (!LeaveShownEntry()) {
-    lbFiles->SelectIndex(ShownRow());
+    SelectShown();
     return;
   }
   const auto lines = ListModel().Lines();
@@ -47,6 +52,7 @@ void TfrmMain::lbFilesClick() {
 // the list, as after Save), Discard, or Cancel, which keeps the entry shown (false).
 bool TfrmMain::LeaveShownEntry() {
   if (FCurrentFile.empty() || !panTags->IsEdited()) return true;
+  if (!FSelectionLines.empty()) return AskAboutSelectionEdits();
   const QString text = QStringLiteral("The ID3v2 fields of\n%1\nwere changed. Save the changes?")
                            .arg(PathToQString(FCurrentFile));
   switch (FPrompts.AskUnsaved(this, text)) {
@@ -70,6 +76,7 @@ bool TfrmMain::LeaveShownEntry() {
 // still drop the entry); with nothing selected it is cleared and Save and Skip are off.
 void TfrmMain::ShowSelected() {
   FShownSince.start();
+  FSelectionLines.clear();
   const int selected = SelectedIndex();
   if (selected < 0) {
     FShownLine.clear();
@@ -94,6 +101,7 @@ void TfrmMain::ShowSelected() {
 
 void TfrmMain::ClearPanel(const QString& why) {
   FCurrentFile.clear();
+  FSelectionLines.clear();
   TMP3File empty;
   empty.CodePage = FCurrentTrack.CodePage;
   empty.V2CodePage = FCurrentTrack.V2CodePage;
@@ -135,6 +143,10 @@ void TfrmMain::FillPanel() {
 // Saves the file the panel shows, once, and moves on to the next entry.
 void TfrmMain::btnSaveClick() {
   if (ActsTooSoon() || FCurrentFile.empty()) return;
+  if (!FSelectionLines.empty()) {
+    SaveSelection();
+    return;
+  }
   if (SaveShown()) DropShownEntry();
 }
 
@@ -151,6 +163,7 @@ bool TfrmMain::SaveShown() {
   request.NamingPattern = FNamingFormat;
   request.Rename = panSave->RenameChecked();
   request.KeepPictures = panSave->KeepPicturesChecked();
+  request.KeepFrames = panSave->KeepFramesChecked();
   const TJournal journal = TJournal::ForUser();
   request.Journal = &journal;
   request.Fields = panTags->V2Fields();
@@ -200,6 +213,10 @@ void TfrmMain::ShowPosition(const QString& text) {
 // Takes the shown entry off the list, once, and shows the entry that takes its place.
 void TfrmMain::btnSkipClick() {
   if (ActsTooSoon()) return;
+  if (lbFiles->SelectedRows().size() > 1) {
+    DropSelectedEntries();
+    return;
+  }
   if (ShownRow() < 0) {
     SayWhy(QStringLiteral("Nothing to skip: click an entry in the list"));
     return;

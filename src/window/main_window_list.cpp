@@ -46,7 +46,7 @@ void TfrmMain::WriteListFile() {
 // place; an entry no longer listed leaves the panel cleared.
 void TfrmMain::ListChanged() {
   const int row = ShownRow();
-  lbFiles->SelectIndex(row);
+  SelectShown();
   if (row >= 0 && !FCurrentFile.empty()) {
     lbCurrentFile->setText(PositionText(row + 1, ListModel().Count()));
     return;

@@ -82,7 +82,7 @@ class StartStateTest : public QObject {
     QVERIFY(list->uniformItemSizes());
     QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
     const QList<QAction*> items = Find<QMenu>("popMenuFileList")->actions();
-    QCOMPARE(items.size(), 9);
+    QCOMPARE(items.size(), 10);
     QCOMPARE(items[0]->objectName(), QStringLiteral("RemoveFilesallreadyfixed1"));
     QCOMPARE(items[0]->text(), QStringLiteral("Remove Files all ready fixed by \"Sorrelwright\""));
     QCOMPARE(items[1]->objectName(), QStringLiteral("Keeponlyfilesthathasversion1ID3information1"));
@@ -96,10 +96,13 @@ class StartStateTest : public QObject {
     QCOMPARE(items[5]->objectName(), QStringLiteral("NamingPattern1"));
     QCOMPARE(items[5]->text(), QStringLiteral("&Naming pattern..."));
     QCOMPARE(items[5]->shortcut(), QKeySequence(Qt::Key_F2));
-    QVERIFY(items[6]->isSeparator());
-    QCOMPARE(items[7]->text(), QStringLiteral("Undo last save"));
-    QVERIFY(items[7]->shortcut().isEmpty());  // Ctrl+Z is Edit > Undo's
-    QCOMPARE(items[8]->text(), QStringLiteral("Undo last move"));
+    QCOMPARE(items[6]->objectName(), QStringLiteral("FixSelected1"));
+    QCOMPARE(items[6]->text(), QStringLiteral("&Fix selected..."));
+    QCOMPARE(items[6]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    QVERIFY(items[7]->isSeparator());
+    QCOMPARE(items[8]->text(), QStringLiteral("Undo last save"));
+    QVERIFY(items[8]->shortcut().isEmpty());  // Ctrl+Z is Edit > Undo's
+    QCOMPARE(items[9]->text(), QStringLiteral("Undo last move"));
   }
 
   void groupsOfThePanel_data() {

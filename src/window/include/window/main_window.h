@@ -142,6 +142,16 @@ class TfrmMain : public QWidget {
   void ListChanged();
   void WriteListFile();
 
+  // Many entries at once (main_window_fix.cpp).
+  void FixSelected1Click();
+  std::vector<std::string> SelectedLines() const;
+  void DropSelectedEntries();
+  void DropLines(const std::vector<std::string>& lines);
+  void ShowSelection(std::vector<std::string> lines);
+  void SelectShown();
+  bool SaveSelection();
+  bool AskAboutSelectionEdits();
+
   TPrompts& FPrompts;
   std::string FCurrentFile;
   TMP3File FCurrentTrack;
@@ -151,6 +161,9 @@ class TfrmMain : public QWidget {
   // When the panel last changed what it shows: a Save or Skip within the double-click interval
   // after it would act on what the user has not seen, and does nothing.
   QElapsedTimer FShownSince;
+  // The list lines of the entries the panel stands for when several are selected; empty when it
+  // shows one entry.
+  std::vector<std::string> FSelectionLines;
   // What the last save has to tell beyond its success (a numbered name); shown once.
   QString FSaveNote;
   std::unique_ptr<TFileFinder> FFinder;
@@ -178,6 +191,8 @@ class TfrmMain : public QWidget {
   QAction* Save1 = nullptr;
   // Opens the naming dialog (F2).
   QAction* NamingPattern1 = nullptr;
+  // Opens the fix of the selected entries (Ctrl+Shift+F).
+  QAction* FixSelected1 = nullptr;
 
   // The editing panel: the three tag groups, and the save controls under them.
   TTagPanel* panTags = nullptr;
