@@ -52,9 +52,20 @@ void TfrmMain::lbFilesClick() {
 // the list, as after Save), Discard, or Cancel, which keeps the entry shown (false).
 bool TfrmMain::LeaveShownEntry() {
   if (FCurrentFile.empty() || !panTags->IsEdited()) return true;
-  if (!FSelectionLines.empty()) return AskAboutSelectionEdits();
-  const QString text = QStringLiteral("The ID3v2 fields of\n%1\nwere changed. Save the changes?")
-                           .arg(PathToQString(FCurrentFile));
+  if (!FSelectionLines.empty()) {
+    return AskToSaveEdits(QStringLiteral("The ID3v2 fields of the %1 selected files were "
+                                         "changed. Save the changes?")
+                              .arg(FSelectionLines.size()),
+                          [this] { return SaveSelection(); });
+  }
+  return AskToSaveEdits(QStringLiteral("The ID3v2 fields of\n%1\nwere changed. Save the changes?")
+                            .arg(PathToQString(FCurrentFile)),
+                        [this] { return SaveAndDropShown(); });
+}
+
+// The question about edits: Discard goes on (true), Cancel stays (false), Save goes on once
+// `save` succeeded.
+bool TfrmMain::AskToSaveEdits(const QString& text, const std::function<bool()>& save) {
   switch (FPrompts.AskUnsaved(this, text)) {
     case TUnsavedAnswer::Discard:
       return true;
@@ -63,6 +74,12 @@ bool TfrmMain::LeaveShownEntry() {
     case TUnsavedAnswer::Save:
       break;
   }
+  return save();
+}
+
+// Saves the shown entry from the question about its edits; it then leaves the list, as after
+// Save.
+bool TfrmMain::SaveAndDropShown() {
   if (!SaveShown()) return false;
   const int row = ShownRow();
   FShownLine.clear();

@@ -103,23 +103,6 @@ void TfrmMain::SelectShown() {
   lbFiles->SelectRows(rows);
 }
 
-// Edits of the boxes that stand for several entries: Save sets them on all, Discard drops
-// them, Cancel keeps them (false).
-bool TfrmMain::AskAboutSelectionEdits() {
-  const QString text =
-      QStringLiteral("The ID3v2 fields of the %1 selected files were changed. Save the changes?")
-          .arg(FSelectionLines.size());
-  switch (FPrompts.AskUnsaved(this, text)) {
-    case TUnsavedAnswer::Discard:
-      return true;
-    case TUnsavedAnswer::Cancel:
-      return false;
-    case TUnsavedAnswer::Save:
-      break;
-  }
-  return SaveSelection();
-}
-
 // Sets the fields typed into the ID3v2 boxes on every selected file and saves each as Save saves
 // one: the other fields keep the file's own values, the file is named after its own values.
 // The saves are one step of the undo history; the saved entries leave the list. False when no

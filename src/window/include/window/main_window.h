@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,6 +120,8 @@ class TfrmMain : public QWidget {
   bool ActsTooSoon() const;
   void SayWhy(const QString& why);
   bool LeaveShownEntry();
+  bool AskToSaveEdits(const QString& text, const std::function<bool()>& save);
+  bool SaveAndDropShown();
   void btnSaveClick();
   bool SaveShown();
   void btnSkipClick();
@@ -150,7 +153,6 @@ class TfrmMain : public QWidget {
   void ShowSelection(std::vector<std::string> lines);
   void SelectShown();
   bool SaveSelection();
-  bool AskAboutSelectionEdits();
 
   TPrompts& FPrompts;
   std::string FCurrentFile;
