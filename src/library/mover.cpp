@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <span>
 #include <system_error>
@@ -26,31 +27,32 @@ std::string ArtistKey(std::string_view artist) {
   return LowerAscii(Trim(artist));
 }
 
-// A run of consecutive list items of one artist: what a TMoveGroup holds, without the copies.
-struct TArtistRun {
+// The items of one artist, wherever they stand in the list: what a TMoveGroup holds, without
+// the copies.
+struct TArtistGroup {
   std::string Artist;
-  std::size_t First = 0;
-  std::size_t Count = 0;
+  std::vector<std::size_t> Lines;  // in the list's order
 };
 
-std::vector<TArtistRun> ArtistRuns(const std::vector<TListItem>& items) {
-  std::vector<TArtistRun> runs;
-  std::string key;  // the current run's artist, lower-cased and trimmed
+// Artists that agree after lower-casing and trimming form one group, named by the first of them
+// in the list; items without artist join kUnknownArtistFolder. Groups come in the order of their
+// first item.
+std::vector<TArtistGroup> ArtistGroups(const std::vector<TListItem>& items) {
+  std::vector<TArtistGroup> groups;
+  std::unordered_map<std::string, std::size_t> byKey;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const TListItem& item = items[i];
     const bool blank = IsBlank(item.Artist);
-    const bool joins = !runs.empty() && ((blank && runs.back().Artist == kUnknownArtistFolder) ||
-                                         ArtistKey(item.Artist) == key);
-    if (!joins) {
-      runs.push_back({blank ? std::string(kUnknownArtistFolder) : item.Artist, i, 0});
-      key = ArtistKey(runs.back().Artist);
-    }
-    ++runs.back().Count;
+    const std::string_view artist = blank ? kUnknownArtistFolder : std::string_view(item.Artist);
+    const auto [entry, added] = byKey.try_emplace(ArtistKey(artist), groups.size());
+    if (added) groups.push_back({std::string(artist), {}});
+    groups[entry->second].Lines.push_back(i);
   }
-  return runs;
+  return groups;
 }
 
-std::string GenreOf(std::span<const TListItem> items) {
+template <typename Items>
+std::string GenreOf(const Items& items) {
   std::map<std::string, std::size_t> counts;  // ordered by name, so ties go to the first
   for (const TListItem& item : items) {
     std::string genre = LowerAscii(Trim(item.Genre));
@@ -97,24 +99,25 @@ class TPlanner {
     FMovedSources.reserve(items.size());
   }
 
-  void PlanRun(const std::vector<TListItem>& items, const TArtistRun& run) {
-    const std::span<const TListItem> group(items.data() + run.First, run.Count);
+  void PlanGroup(const std::vector<TListItem>& items, const TArtistGroup& group) {
+    std::vector<std::reference_wrapper<const TListItem>> members;
+    members.reserve(group.Lines.size());
+    for (const std::size_t line : group.Lines) members.emplace_back(items[line]);
     std::string destination = FSettings.Root + "/";
     if (FSettings.Layout == TMoveLayout::GenreArtistAlbum) {
-      destination += FolderName(GenreOf(group)) + "/";
+      destination += FolderName(GenreOf(members)) + "/";
     }
-    const bool shared = static_cast<std::int64_t>(run.Count) < FSettings.MinFilesInFolder;
-    destination += FolderName(shared ? kSharedArtistFolder : run.Artist) + "/";
+    const bool shared = static_cast<std::int64_t>(group.Lines.size()) < FSettings.MinFilesInFolder;
+    destination += FolderName(shared ? kSharedArtistFolder : group.Artist) + "/";
     // Items of one album mostly follow each other: their folder is built once.
     const std::string* album = nullptr;
     std::string folder;
-    for (std::size_t k = 0; k < group.size(); ++k) {
-      const TListItem& item = group[k];
+    for (const TListItem& item : members) {
       if (album == nullptr || item.Album != *album) {
         album = &item.Album;
         folder = IsBlank(item.Album) ? destination : destination + FolderName(item.Album) + "/";
       }
-      PlanFile(item, folder, run.Artist, run.First + k + 1);
+      PlanFile(item, folder, group.Artist, ++FLinesDone);
     }
   }
 
@@ -221,6 +224,7 @@ class TPlanner {
   std::unordered_map<std::string, TFolderState> FFolders;  // references stay valid
   std::string FLastFolder;
   TFolderState* FLastState = nullptr;
+  std::size_t FLinesDone = 0;  // items planned so far, in the order of the groups
 };
 
 // The part of a planned folder below the root, put into `below`; false when it lies elsewhere.
@@ -234,12 +238,12 @@ bool BelowRoot(std::string_view rootPrefix, std::string_view folder, std::string
 
 std::vector<TMoveGroup> GroupByArtist(const std::vector<TListItem>& items) {
   std::vector<TMoveGroup> groups;
-  for (const TArtistRun& run : ArtistRuns(items)) {
+  for (TArtistGroup& found : ArtistGroups(items)) {
     TMoveGroup& group = groups.emplace_back();
-    group.Artist = run.Artist;
-    group.FirstLine = run.First;
-    group.Items.assign(items.begin() + static_cast<std::ptrdiff_t>(run.First),
-                       items.begin() + static_cast<std::ptrdiff_t>(run.First + run.Count));
+    group.Artist = std::move(found.Artist);
+    group.Items.reserve(found.Lines.size());
+    for (const std::size_t line : found.Lines) group.Items.push_back(items[line]);
+    group.Lines = std::move(found.Lines);
   }
   return groups;
 }
@@ -275,7 +279,7 @@ std::string UniqueFileName(const std::string& path) {
 TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& settings) {
   TPlanner planner(settings, items);
   planner.Plan.Root = settings.Root;
-  for (const TArtistRun& run : ArtistRuns(items)) planner.PlanRun(items, run);
+  for (const TArtistGroup& group : ArtistGroups(items)) planner.PlanGroup(items, group);
   planner.Plan.LineCount = items.size();
   return std::move(planner.Plan);
 }

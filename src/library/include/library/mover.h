@@ -27,11 +27,11 @@ struct TMoveSettings {
   int MinFilesInFolder = 3;  // fewer songs of an artist go into the shared folder
 };
 
-// A run of consecutive entries of one artist.
+// The entries of one artist, wherever they stand in the list.
 struct TMoveGroup {
   std::string Artist;  // the first entry's artist as it stands, or kUnknownArtistFolder
   std::vector<TListItem> Items;
-  std::size_t FirstLine = 0;  // index of the first item in the list
+  std::vector<std::size_t> Lines;  // the items' indices in the list, in its order
 };
 
 enum class TMoveActionKind { CreateFolder, MoveFile, ReportError };
@@ -44,7 +44,7 @@ struct TMoveAction {
   std::string Artist;   // the group the action belongs to
   TFingerprint Before;  // MoveFile: the source's size and time when it was planned
   std::optional<std::uint64_t> SourceDevice;  // MoveFile: the file system the source lay on
-  std::size_t LinesDone = 0;                  // list entries fully handled once this action is done
+  std::size_t LinesDone = 0;  // list entries handled once this action is done, in plan order
 };
 
 struct TMovePlan {
@@ -72,8 +72,9 @@ struct TMoveSummary {
   std::size_t Failed = 0;
 };
 
-// Runs of consecutive items whose artists agree after lower-casing and trimming; items without
-// artist form groups of kUnknownArtistFolder.
+// Items whose artists agree after lower-casing and trimming form one group wherever they stand
+// in the list, named by the first of them; items without artist join the group of
+// kUnknownArtistFolder. Groups come in the order of their first item.
 std::vector<TMoveGroup> GroupByArtist(const std::vector<TListItem>& items);
 // The most frequent genre of the group, trimmed and lower-cased; ties go to the first in
 // alphabetical order; kNoGenreFolder when no item has one.
