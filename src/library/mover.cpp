@@ -2,16 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <map>
+#include <set>
 #include <span>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "library/naming.h"
+#include "move_leftovers.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/move.h"
@@ -117,7 +120,7 @@ class TPlanner {
         album = &item.Album;
         folder = IsBlank(item.Album) ? destination : destination + FolderName(item.Album) + "/";
       }
-      PlanFile(item, folder, group.Artist, ++FLinesDone);
+      PlanFile(item, folder, group.Artist, ++FLinesDone, shared);
     }
   }
 
@@ -125,7 +128,7 @@ class TPlanner {
 
  private:
   void PlanFile(const TListItem& item, const std::string& folder, const std::string& artist,
-                std::size_t linesDone) {
+                std::size_t linesDone, bool shared) {
     const std::string& source = item.FileName;
     // The one look at the source (a link not followed): its type, and the size and time that
     // the journal keeps to know the file again.
@@ -141,6 +144,7 @@ class TPlanner {
     action.Source = source;
     action.Artist = artist;
     action.LinesDone = linesDone;
+    action.SharedFolder = shared;
     action.Before = MoveFingerprintOf(status);
     action.SourceDevice = status.Device;
     const bool mp3 = S_ISREG(type) && IsMp3Name(source);
@@ -281,6 +285,7 @@ TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& se
   planner.Plan.Root = settings.Root;
   for (const TArtistGroup& group : ArtistGroups(items)) planner.PlanGroup(items, group);
   planner.Plan.LineCount = items.size();
+  PlanLeftovers(planner.Plan, settings.TakeCoverImages);
   return std::move(planner.Plan);
 }
 
@@ -336,6 +341,32 @@ std::error_code RecordMoves(const TMovePlan& plan, const TJournal& journal, cons
   return journal.Append(run);
 }
 
+// Whether taking the folder away could touch the root: it is the root or lies above it.
+bool HoldsRoot(const std::string& folder, const std::string& root) {
+  return root == folder || root.starts_with(folder + "/");
+}
+
+// Takes away each folder files left that is empty now, innermost first; returns those it took.
+std::vector<std::string> RemoveEmptiedFolders(const std::set<std::string>& left,
+                                              const std::string& root) {
+  std::vector<std::string> folders;
+  const std::string absoluteRoot = platform::AbsolutePath(root);
+  for (const std::string& folder : left) {
+    if (folder.empty()) continue;  // a bare name: the working folder, which stays
+    std::string path = platform::AbsolutePath(folder);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.size() > 1 && !HoldsRoot(path, absoluteRoot)) folders.push_back(std::move(path));
+  }
+  std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  std::vector<std::string> removed;
+  for (const std::string& folder : folders) {
+    if (!platform::RemoveEmptyFolder(folder)) removed.push_back(folder);
+  }
+  return removed;
+}
+
 }  // namespace
 
 TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks,
@@ -374,7 +405,14 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
   std::string below;
   std::string name;
   std::vector<std::string> created;
+  std::set<std::string> left;        // folders files moved out of
+  std::set<std::string> songStayed;  // folders a song failed to leave: their covers stay too
   for (const TMoveAction& action : plan.Actions) {
+    if (action.Kind == TMoveActionKind::MoveFile && callbacks.StopRequested &&
+        callbacks.StopRequested()) {
+      summary.Stopped = true;
+      break;
+    }
     if (action.Artist != artist) {
       artist = action.Artist;
       if (callbacks.ArtistChanged) callbacks.ArtistChanged(artist);
@@ -406,7 +444,9 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
         const auto failed =
             failedFolders.empty() ? failedFolders.end() : failedFolders.find(folder);
         const std::size_t failedBefore = summary.Failed;
-        if (failed != failedFolders.end()) {
+        if (action.CoverImage && songStayed.contains(platform::FolderPart(action.Source))) {
+          report({action.Source, action.Target, std::string(kSongsStayed)});
+        } else if (failed != failedFolders.end()) {
           report({action.Source, folder, failed->second});
         } else if (!BelowRoot(rootPrefix, folder, below)) {
           report({action.Source, action.Target, outside});
@@ -417,7 +457,9 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
         }
         if (summary.Failed != failedBefore) {
           done.NotDone.push_back(entry++);
+          if (!action.CoverImage) songStayed.insert(platform::FolderPart(action.Source));
         } else {
+          left.insert(platform::FolderPart(action.Source));
           ++entry;
           if (targetFolders.empty() || targetFolders.back() != folder)
             targetFolders.push_back(folder);
@@ -432,10 +474,18 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
     }
     if (callbacks.Progress) callbacks.Progress(action.LinesDone);
   }
+  if (summary.Stopped) {
+    std::size_t planned = 0;
+    for (const TMoveAction& action : plan.Actions)
+      planned += action.Kind == TMoveActionKind::MoveFile ? 1 : 0;
+    while (entry < planned) done.NotDone.push_back(entry++);
+  }
   for (const std::string& target : targetFolders) platform::RemoveStrayTemporaries(target);
+  summary.RemovedFolders = RemoveEmptiedFolders(left, plan.Root);
+  done.RemovedFolders = summary.RemovedFolders;
   // What the run did; without it, an undo finds each file where the moves left it.
   if (recorded && entry > 0) journal->AppendDone(done);
-  if (callbacks.Progress) callbacks.Progress(plan.LineCount);
+  if (callbacks.Progress && !summary.Stopped) callbacks.Progress(plan.LineCount);
   if (!artist.empty() && callbacks.ArtistChanged) callbacks.ArtistChanged("");
   return summary;
 }
