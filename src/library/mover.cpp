@@ -408,9 +408,9 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
   std::set<std::string> left;        // folders files moved out of
   std::set<std::string> songStayed;  // folders a song failed to leave: their covers stay too
   for (const TMoveAction& action : plan.Actions) {
-    if (action.Kind == TMoveActionKind::MoveFile && callbacks.StopRequested &&
-        callbacks.StopRequested()) {
+    if (callbacks.StopRequested && callbacks.StopRequested()) {
       summary.Stopped = true;
+      for (const auto& made : madeFor) mover.RemoveEmptyFolders(made.second);
       break;
     }
     if (action.Artist != artist) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "fixtures.h"
 #include "library/journal.h"
@@ -166,11 +167,10 @@ TEST_F(MoveLeftovers, TheRootAndWhatHoldsItStay) {
 TEST_F(MoveLeftovers, StopEndsTheRunAfterTheFileInHand) {
   std::vector<TListItem> items;
   for (const char* name : {"1.mp3", "2.mp3", "3.mp3"}) items.push_back(Song("a", name, "Tides"));
-  std::size_t asked = 0;
   std::vector<std::string> moved;
   TMoveCallbacks callbacks;
   callbacks.Moved = [&](const TMoveAction& action) { moved.push_back(action.Source); };
-  callbacks.StopRequested = [&] { return ++asked > 1; };
+  callbacks.StopRequested = [&] { return !moved.empty(); };
   const TMoveSummary summary = PerformMoves(Plan(items), callbacks, &FJournal);
   EXPECT_TRUE(summary.Stopped);
   EXPECT_EQ(moved, std::vector<std::string>{items[0].FileName});
@@ -182,6 +182,23 @@ TEST_F(MoveLeftovers, StopEndsTheRunAfterTheFileInHand) {
   ASSERT_EQ(runs.size(), 1u);
   ASSERT_EQ(runs[0].Entries.size(), 1u);
   EXPECT_EQ(runs[0].Entries[0].FromPath, items[0].FileName);
+}
+
+TEST_F(MoveLeftovers, StopLeavesNoEmptyFolderInTheRoot) {
+  const std::vector<TListItem> items = {Song("a", "1.mp3", "Tides", "Ash"),
+                                        Song("a", "2.mp3", "Ebb", "Birch")};
+  std::vector<std::string> moved;
+  bool folderMade = false;
+  TMoveCallbacks callbacks;
+  callbacks.Moved = [&](const TMoveAction& action) { moved.push_back(action.Source); };
+  // Stops right after the folder of the second song was made, before the song moves.
+  callbacks.StopRequested = [&] { return !moved.empty() && std::exchange(folderMade, true); };
+  const TMoveSummary summary = PerformMoves(Plan(items), callbacks);
+  EXPECT_TRUE(summary.Stopped);
+  EXPECT_EQ(moved, std::vector<std::string>{items[0].FileName});
+  EXPECT_EQ(Tree(Root() + "/"),
+            (std::map<std::string, std::string>{
+                {"Ash/", ""}, {"Ash/Tides/", ""}, {"Ash/Tides/1.mp3", "song 1.mp3"}}));
 }
 
 }  // namespace

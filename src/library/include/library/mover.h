@@ -72,7 +72,7 @@ struct TMoveCallbacks {
   std::function<void(std::size_t linesDone)> Progress;         // ends at the plan's LineCount
   std::function<void(const TMoveAction& move)> Moved;          // a file arrived at its target
   std::function<void(const TMoveError& error)> Failed;         // the run goes on afterwards
-  // Asked after each file: true ends the run there, the rest of the plan left undone.
+  // Asked before each step of the plan: true ends the run there, the rest left undone.
   std::function<bool()> StopRequested;
 };
 
