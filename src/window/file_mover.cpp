@@ -76,7 +76,8 @@ QTableWidget* NewTable(QWidget* parent, const char* name) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->verticalHeader()->hide();
-  table->horizontalHeader()->setStretchLastSection(true);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   table->setWordWrap(false);
   return table;
 }
@@ -238,11 +239,12 @@ void TfrmFileMover::PlaceControls() {
   Label1->setGeometry(8, 136, w - 16, 18);
   cbConfirm->setGeometry(8, 158, w - 16, 20);
   btnMoveFiles->setGeometry(8, h - 60, 100, 28);
-  btnStartMove->setGeometry(116, h - 60, 120, 28);
-  btnBack->setGeometry(244, h - 60, 80, 28);
-  btnStop->setGeometry(116, h - 60, 120, 28);
-  btnClose->setGeometry(116, h - 60, 120, 28);
-  const int buttonsEnd = 332;
+  // In the place of "Move Files", which is hidden while they show.
+  btnStartMove->setGeometry(8, h - 60, 120, 28);
+  btnBack->setGeometry(136, h - 60, 80, 28);
+  btnStop->setGeometry(8, h - 60, 120, 28);
+  btnClose->setGeometry(8, h - 60, 120, 28);
+  const int buttonsEnd = 224;
   lbCurrentArtist->setGeometry(buttonsEnd, h - 56, w - buttonsEnd - 8, 20);
   pbMain->setGeometry(0, h - 18, w, 18);
   PlacePlanControls(kPlanTop - 20, h - 68);
@@ -342,12 +344,15 @@ void TfrmFileMover::SetChoosing(bool choosing) {
   for (QWidget* control :
        std::initializer_list<QWidget*>{lbPlanSummary, cbTakeCovers, tabPlan, btnStartMove, btnBack})
     control->setVisible(!choosing);
+  btnMoveFiles->setVisible(choosing);
 }
 
 // The plan, built from the files' tags as they are now, is shown; nothing moves yet.
 void TfrmFileMover::btnMoveFilesClick() {
-  if (width() < kPlanWidth || height() < kPlanHeight)
+  if (width() < kPlanWidth || height() < kPlanHeight) {
     resize(std::max(width(), kPlanWidth), std::max(height(), kPlanHeight));
+    CentreOnScreen(this);
+  }
   FPlanLines = FLines;
   {
     TWaitCursor hourglass;

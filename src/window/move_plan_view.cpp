@@ -94,6 +94,7 @@ void FillFoldersTable(QTableWidget* table, const TMovePlan& plan) {
     folder.second = folder.second || action.SharedFolder;
   }
   PrepareTable(table, {"Folder", "Files", ""}, folders.size());
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   int row = 0;
   for (const auto& [folder, counts] : folders) {
     SetCell(table, row, 0, BelowRoot(plan, folder));

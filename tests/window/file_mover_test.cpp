@@ -320,6 +320,7 @@ class FileMoverTest : public QObject {
     ClickButton(&dialog, "btnBack");
     QVERIFY(!Control(dialog, "tabPlan")->isVisible());
     QVERIFY(Control(dialog, "btnMoveFiles")->isEnabled());
+    QVERIFY(Control(dialog, "btnMoveFiles")->isVisible());
     QVERIFY(Control(dialog, "gbSettings")->isEnabled());
     QVERIFY(platform::FileExists(source / "a.mp3"));
     QVERIFY(std::filesystem::is_empty(root.Path()));
