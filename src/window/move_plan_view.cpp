@@ -135,7 +135,9 @@ QString RunSummaryText(const TRunOutcome& outcome) {
     text += "\nRemoved " + Files(outcome.RemovedFolders.size(), "folder", "folders") +
             " the move emptied.";
   if (outcome.Left.empty()) return text;
-  text += "\n\n" + Files(outcome.Left.size()) + " stay where they were, and stay listed:";
+  text += "\n\n" + Files(outcome.Left.size()) +
+          (outcome.Left.size() == 1 ? " stays where it was and stays listed:"
+                                    : " stay where they were and stay listed:");
   std::map<std::string, std::vector<const std::string*>> byWhy;
   for (const auto& [path, why] : outcome.Left) byWhy[why].push_back(&path);
   for (const auto& [why, paths] : byWhy) {

@@ -292,8 +292,9 @@ class FileMoverTest : public QObject {
     QVERIFY(platform::FileExists(source / "c1.mp3"));
     QCOMPARE(prompts.Texts(TScriptedPrompts::TKind::Error), QStringList());
     const QString summary = Control<QPlainTextEdit>(dialog, "edSummary")->toPlainText();
-    QVERIFY2(summary.startsWith("Moved 4 of 7 files.\n\n2 files stay where they were"),
-             qPrintable(summary));
+    QVERIFY2(
+        summary.startsWith("Moved 4 of 7 files.\n\n2 files stay where they were and stay listed:"),
+        qPrintable(summary));
     QVERIFY2(summary.contains("a link (1):\n    " + Q(source / "link.mp3")), qPrintable(summary));
     QVERIFY2(summary.contains("File exists (1):\n    " + Q(source / "c1.mp3")),
              qPrintable(summary));
