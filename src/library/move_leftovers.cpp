@@ -87,8 +87,11 @@ void PlanLeftovers(TMovePlan& plan, bool takeCoverImages) {
   for (const TMoveAction& action : plan.Actions) {
     if (action.Kind == TMoveActionKind::MoveFile) claimed.insert(action.Target);
   }
+  const std::vector<TSourceFolder> folders = SourceFolders(plan);
+  std::unordered_set<std::string> sourcePaths;  // a sub-folder songs leave speaks for itself
+  for (const TSourceFolder& folder : folders) sourcePaths.insert(folder.Path);
   std::vector<platform::TFolderEntry> entries;
-  for (const TSourceFolder& folder : SourceFolders(plan)) {
+  for (const TSourceFolder& folder : folders) {
     if (platform::ListFolder(folder.Path, entries)) continue;
     bool songStays = folder.SongStays;
     for (const platform::TFolderEntry& entry : entries) {
@@ -102,7 +105,8 @@ void PlanLeftovers(TMovePlan& plan, bool takeCoverImages) {
         continue;
       }
       const bool isFolder = entry.Kind == platform::TEntryKind::Folder && !entry.IsLink;
-      plan.StaysBehind.push_back(folder.Path + entry.Name + (isFolder ? "/" : ""));
+      std::string path = folder.Path + entry.Name + (isFolder ? "/" : "");
+      if (!isFolder || !sourcePaths.contains(path)) plan.StaysBehind.push_back(std::move(path));
     }
   }
 }

@@ -74,11 +74,13 @@ class MoveLeftovers : public testing::Test {
 };
 
 TEST_F(MoveLeftovers, CoverImagesGoAlongOnlyWhenTicked) {
-  const std::vector<TListItem> items = {Song("a", "1.mp3", "Tides"), Song("a", "2.mp3", "Tides")};
+  const std::vector<TListItem> items = {Song("a", "1.mp3", "Tides"), Song("a", "2.mp3", "Tides"),
+                                        Song("a/bonus", "3.mp3", "Tides")};
   Other("a/cover.jpg", "front");
   Other("a/Back.PNG", "back");
   Other("a/notes.cue");
   Other("a/scans/inlay.jpg");
+  // a/bonus/ is left by its song and is not named: what stays in it would be.
 
   const TMovePlan kept = Plan(items);
   EXPECT_EQ(kept.StaysBehind,
@@ -88,7 +90,7 @@ TEST_F(MoveLeftovers, CoverImagesGoAlongOnlyWhenTicked) {
   const TMovePlan taken = Plan(items, true);
   EXPECT_EQ(taken.StaysBehind,
             (std::vector<std::string>{FMusic / "a/notes.cue", FMusic / "a/scans/"}));
-  EXPECT_EQ(PerformMoves(taken, {}).Moved, 4u);
+  EXPECT_EQ(PerformMoves(taken, {}).Moved, 5u);
   EXPECT_EQ(ReadFileBytes(Root() + "/Kestrel/Tides/cover.jpg"), "front");
   EXPECT_EQ(ReadFileBytes(Root() + "/Kestrel/Tides/Back.PNG"), "back");
   EXPECT_EQ(Tree(FMusic / "a/"),
