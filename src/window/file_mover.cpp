@@ -90,6 +90,32 @@ QPushButton* NewButton(QWidget* parent, const QString& text, const char* name) {
   return button;
 }
 
+// The lines whose file did not move, in the list's order, each with its reason added to the
+// outcome: the failure reported, the plan's reason, or a stop before its turn.
+std::vector<std::string> NotMovedLines(const TMovePlan& plan, const std::vector<std::string>& lines,
+                                       const std::unordered_set<std::string>& moved,
+                                       std::unordered_map<std::string, std::string> why,
+                                       TRunOutcome& outcome) {
+  for (const TMoveAction& action : plan.Actions) {
+    if (action.CoverImage && why.contains(action.Source)) ++outcome.CoversLeft;
+    if (action.Kind == TMoveActionKind::CreateFolder || action.CoverImage) continue;
+    if (moved.contains(action.Source) || why.contains(action.Source)) continue;
+    const bool reported = action.Kind == TMoveActionKind::ReportError;
+    why.emplace(action.Source, reported ? action.Error : std::string(kNotReached));
+  }
+  outcome.Listed = lines.size();
+  outcome.Moved = moved.size();
+  std::vector<std::string> notMoved;
+  for (const std::string& line : lines) {
+    const TListItem item = DecodeListLine(line);
+    const auto left = why.find(item.FileName);
+    if (left == why.end()) continue;
+    notMoved.push_back(line);
+    outcome.Left.emplace_back(item.FileName, left->second);
+  }
+  return notMoved;
+}
+
 // The place of a layout in kMoveLayouts, which is the order of the radio items.
 std::size_t ItemIndex(TMoveLayout layout) {
   std::size_t index = 0;
@@ -413,7 +439,7 @@ void TfrmFileMover::RunPlan() {
   pbMain->setValue(0);
   pbMain->show();
 
-  std::unordered_set<std::string> moved;
+  std::unordered_set<std::string> moved;                // songs
   std::unordered_map<std::string, std::string> failed;  // source, why
   TRunOutcome outcome;
   TMoveCallbacks callbacks;
@@ -442,26 +468,10 @@ void TfrmFileMover::RunPlan() {
   FRan = true;
   if (!summary.Stopped) pbMain->setValue(pbMain->maximum());
 
-  outcome.Listed = FPlanLines.size();
-  outcome.Moved = moved.size();
   outcome.Stopped = summary.Stopped;
   outcome.RemovedFolders = summary.RemovedFolders;
-  std::unordered_map<std::string, std::string> why = std::move(failed);
-  for (const TMoveAction& action : FPlan.Actions) {
-    if (action.CoverImage && why.contains(action.Source)) ++outcome.CoversLeft;
-    if (action.Kind == TMoveActionKind::CreateFolder || action.CoverImage) continue;
-    if (!moved.contains(action.Source) && !why.contains(action.Source))
-      why.emplace(action.Source, summary.Stopped ? kNotReached : action.Error);
-  }
   FLines.clear();
-  FNotMoved.clear();
-  for (const std::string& line : FPlanLines) {
-    const TListItem item = DecodeListLine(line);
-    const auto left = why.find(item.FileName);
-    if (left == why.end()) continue;
-    FNotMoved.push_back(line);
-    outcome.Left.emplace_back(item.FileName, left->second);
-  }
+  FNotMoved = NotMovedLines(FPlan, FPlanLines, moved, std::move(failed), outcome);
   ShowSummary(outcome);
 }
 
