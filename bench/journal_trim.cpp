@@ -1,7 +1,8 @@
 // The cost of the journal's bound, on a journal of RUNS saves each with a blob of its own
 // (2 KiB): a save's append below the limit and past it (the same: an append never trims), and
 // the trim the front ends run once their work is done, below the limit and past it. Also the
-// read of the whole journal, as `undo --list` does it.
+// read of the whole journal, as `undo --list` does it, and with the undo history worked out, as
+// the window's Edit menu does each time it opens.
 //
 // usage: journal_trim FOLDER [RUNS]      (FOLDER is made; it should not exist)
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 
 #include "library/journal.h"
 #include "library/journal_text.h"
+#include "library/undo_history.h"
 
 using namespace sorrelwright;
 
@@ -111,5 +113,11 @@ int main(int argc, char** argv) {
   Print("trim below the limit", Measure([&] { TJournal(folder, held * 2).TrimPastLimit(); }));
   Print("trim past the limit", Measure([&] { TJournal(folder, held - 1).TrimPastLimit(); }));
   Print("read of every run", Measure([&] { TJournal(folder).Read(); }));
+  std::size_t steps = 0;
+  Print("read and undo history", Measure([&] {
+          const std::vector<TJournalRun> all = TJournal(folder).Runs();
+          steps = HistoryOf(all).Steps.size();
+        }));
+  std::printf("(%zu steps)\n", steps);
   return 0;
 }

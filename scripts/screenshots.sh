@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the screenshots of docs/screenshots: builds the program, opens the main window on a
-# folder of generated files under a virtual X server, and keeps the searching and list states.
+# folder of generated files under a virtual X server, and keeps the searching and list states
+# and the preview of a fix of many files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
@@ -12,5 +13,5 @@ trap 'rm -rf "$shots"' EXIT
 XDG_CONFIG_HOME="$shots/config" \
   xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD/tools/sorrelwright-screenshots" "$shots"
 mkdir -p docs/screenshots
-cp "$shots/searching.png" "$shots/list.png" docs/screenshots/
-echo "docs/screenshots: searching.png, list.png"
+cp "$shots/searching.png" "$shots/list.png" "$shots/fix-preview.png" docs/screenshots/
+echo "docs/screenshots: searching.png, list.png, fix-preview.png"

@@ -2,8 +2,10 @@
 // the start, searching and list states into the folder given as the only argument.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QItemSelection>
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
@@ -146,6 +148,30 @@ void Save(QWidget& window, const QString& path) {
   if (!window.grab().save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
 }
 
+// Selects every entry outside the archive of untagged tapes, opens "Fix selected..." on them and
+// keeps the preview once the files are read; the preview is closed without saving.
+void SavePreview(TfrmMain& window, const QString& path) {
+  QItemSelection selection;
+  const std::vector<std::string>& lines = window.ListModel().Lines();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("zz archive") != std::string::npos) continue;
+    const QModelIndex row = window.ListModel().index(static_cast<int>(i));
+    selection.select(row, row);
+  }
+  window.lbFiles->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&poll, path] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* apply = dialog == nullptr ? nullptr : dialog->findChild<QPushButton*>("btnApply");
+    if (apply == nullptr || !apply->isEnabled()) return;
+    poll.stop();
+    Save(*dialog, path);
+    dialog->reject();
+  });
+  poll.start(50);
+  window.FixSelected1->trigger();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,8 +199,11 @@ int main(int argc, char** argv) {
   while (window.Finder()->FoundCount() < 300 && !window.Finder()->Done) QThread::msleep(1);
   WaitForTick(window);
   Save(window, output + "/searching.png");
-  window.Finder()->Wait();
-  WaitForTick(window);
+  // The tick that finds the search done shows the list (and stops the timer).
+  while (window.lbFiles->isHidden()) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
   // A tagged entry of the sorted list, chosen as a click would.
   window.menuitemSort->trigger();
   const std::vector<std::string>& lines = window.ListModel().Lines();
@@ -183,5 +212,6 @@ int main(int argc, char** argv) {
       window.lbFiles->setCurrentIndex(window.ListModel().index(static_cast<int>(i)));
   }
   Save(window, output + "/list.png");
+  SavePreview(window, output + "/fix-preview.png");
   return 0;
 }

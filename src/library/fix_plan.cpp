@@ -49,18 +49,17 @@ std::string ReadV1InItsCodePage(const std::string& path, TMP3File& track) {
 }
 
 // A file whose tag already is what the fix would write, under the name it would get.
-bool AlreadyFixed(const TFixEntry& entry, const TMP3File& track) {
+bool AlreadyFixed(const TFixEntry& entry) {
   for (const TFixField field : kFixFields) {
     if (entry.Changes(field)) return false;
   }
-  return entry.Target == entry.Path && !track.V1Tag.HasTag && track.V2Tag.Version == 3 &&
-         track.V2Tag.Comment.starts_with(kSavedMarker);
+  return entry.Target == entry.Path && entry.SavedForm;
 }
 
-std::string SkipReason(const TFixEntry& entry, const TMP3File& track) {
+std::string SkipReason(const TFixEntry& entry) {
   if (IsBlank(entry.NewValue(TFixField::Artist))) return "no artist in any source";
   if (IsBlank(entry.NewValue(TFixField::Title))) return "no title in any source";
-  if (AlreadyFixed(entry, track)) return "already fixed";
+  if (AlreadyFixed(entry)) return "already fixed";
   return {};
 }
 
@@ -80,6 +79,26 @@ bool WalkFolder(const std::string& folder, dev_t device,
     if (descend && !WalkFolder(folder + entry.Name + "/", device, visit)) return false;
   }
   return true;
+}
+
+// A field of TSaveFields, const or not.
+template <typename TFields>
+auto& FieldIn(TFields& fields, TFixField field) {
+  switch (field) {
+    case TFixField::Artist:
+      return fields.Artist;
+    case TFixField::Title:
+      return fields.Title;
+    case TFixField::Album:
+      return fields.Album;
+    case TFixField::Track:
+      return fields.Track;
+    case TFixField::Year:
+      return fields.Year;
+    case TFixField::Genre:
+      break;
+  }
+  return fields.Genre;
 }
 
 }  // namespace
@@ -103,27 +122,39 @@ TFixEntry PlanFix(const std::string& path, const TFixSettings& settings, TMP3Fil
   track.Load(path);
   entry.V1CodePage = ReadV1InItsCodePage(path, track);
   entry.Proposals = ProposeValues(track, settings.Order);
-  for (const TFixField field : kFixFields) {
-    const auto i = static_cast<std::size_t>(field);
-    entry.Old[i] = V2Value(track.V2Tag, field);
-    entry.New[i] = settings.Fields[i] ? entry.Proposals[i].Value : entry.Old[i];
-  }
-  if (settings.Rename) {
-    entry.Target =
-        BuildTargetName(settings.NamingPattern, NamingFieldsOf(SaveFieldsOf(entry)), path, planned);
-  }
-  entry.Skip = SkipReason(entry, track);
-  if (!entry.Skip.empty()) entry.Target = path;
+  for (const TFixField field : kFixFields)
+    entry.Old[static_cast<std::size_t>(field)] = V2Value(track.V2Tag, field);
+  entry.SavedForm = !track.V1Tag.HasTag && track.V2Tag.Version == 3 &&
+                    track.V2Tag.Comment.starts_with(kSavedMarker);
+  SettleFix(entry, settings, planned);
   return entry;
 }
 
+void SettleFix(TFixEntry& entry, const TFixSettings& settings, const TPlannedName& planned) {
+  if (entry.Skip == kNoSuchFile) return;
+  for (std::size_t i = 0; i < kFixFieldCount; ++i)
+    entry.New[i] = settings.Fields[i] ? entry.Proposals[i].Value : entry.Old[i];
+  entry.Target = entry.Path;
+  if (settings.Rename) {
+    entry.Target = BuildTargetName(settings.NamingPattern, NamingFieldsOf(SaveFieldsOf(entry)),
+                                   entry.Path, planned);
+  }
+  entry.Skip = SkipReason(entry);
+  if (!entry.Skip.empty()) entry.Target = entry.Path;
+}
+
+std::string& FieldOf(TSaveFields& fields, TFixField field) {
+  return FieldIn(fields, field);
+}
+
+const std::string& FieldOf(const TSaveFields& fields, TFixField field) {
+  return FieldIn(fields, field);
+}
+
 TSaveFields SaveFieldsOf(const TFixEntry& entry) {
-  return {.Title = entry.NewValue(TFixField::Title),
-          .Artist = entry.NewValue(TFixField::Artist),
-          .Album = entry.NewValue(TFixField::Album),
-          .Year = entry.NewValue(TFixField::Year),
-          .Genre = entry.NewValue(TFixField::Genre),
-          .Track = entry.NewValue(TFixField::Track)};
+  TSaveFields fields;
+  for (const TFixField field : kFixFields) FieldOf(fields, field) = entry.NewValue(field);
+  return fields;
 }
 
 TSaveResult ApplyFix(const TFixEntry& entry, const TFixSettings& settings, const TJournal* journal,

@@ -343,22 +343,63 @@ TJournalRun UndoRecordOf(const TJournalRun& run, const std::vector<TStep>& steps
   return undo;
 }
 
-// An undo that was stopped: each file still where the undo found it goes where it was to go.
-TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo) {
+// What a kill left in the folders of an entry goes with the step that finds it.
+void RemoveStraysAround(const TJournalEntry& entry) {
+  platform::RemoveStrayTemporaries(platform::FolderPart(entry.FromPath));
+  if (platform::FolderPart(entry.ToPath) != platform::FolderPart(entry.FromPath))
+    platform::RemoveStrayTemporaries(platform::FolderPart(entry.ToPath));
+}
+
+// An undo of a save stopped before its new file took the old one's place: the file is as the
+// save left it.
+bool RewriteNeverPlaced(const TJournalEntry& entry) {
+  return entry.Action == TJournalAction::Rewrite && entry.Before != TFingerprint{} &&
+         StillMatches(entry.FromPath, entry.Before);
+}
+
+TUndoResult UndoRunLocked(const TJournal& journal, const TJournalRun& run, std::string_view group);
+
+// Undoes again the run an interrupted undo was undoing, when that undo never changed its file.
+void UndoAgain(const TJournal& journal, const TJournalRun& undo, TUndoResult& result) {
+  for (const TJournalRun& run : journal.Runs()) {
+    if (run.Id != undo.Undoes) continue;
+    const TUndoResult again = UndoRunLocked(journal, run, undo.Group);
+    result.Steps.insert(result.Steps.end(), again.Steps.begin(), again.Steps.end());
+    result.Errors.insert(result.Errors.end(), again.Errors.begin(), again.Errors.end());
+    result.PutBack.insert(result.PutBack.end(), again.PutBack.begin(), again.PutBack.end());
+    return;
+  }
+  result.Errors.push_back("the run the stopped undo was undoing is no longer in the journal");
+}
+
+// An undo that was stopped: each file still where the undo found it goes where it was to go;
+// an undo of a save that never placed its new file is done again. Without `act`, only what it
+// would do is said.
+TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo, bool act) {
   TUndoResult result;
   TJournalDone done;
   done.Id = undo.Id;
+  bool again = false;
   for (std::size_t i = 0; i < undo.Entries.size(); ++i) {
     const TJournalEntry& e = undo.Entries[i];
+    if (act) RemoveStraysAround(e);
     if (const std::string why = Unsound(e, undo); !why.empty()) {
       result.Errors.push_back(Quoted(e.FromPath) + ": " + why);
       done.NotDone.push_back(i);
     } else if (StillMatches(e.ToPath, e.After)) {
       result.Steps.push_back(Quoted(e.ToPath) + " is back already");
+      if (act) result.PutBack.push_back({e.FromPath, e.ToPath});
+    } else if (RewriteNeverPlaced(e)) {
+      result.Steps.push_back("restore the old tag of " + Quoted(e.FromPath) + " as " +
+                             Quoted(e.ToPath) + ": the stopped undo is done again");
+      done.NotDone.push_back(i);  // this undo changed nothing; the one below does it
+      again = true;
     } else if (!StillMatches(e.FromPath, e.After)) {
       result.Errors.push_back(Quoted(e.FromPath) + " is not as the undo left it: undo the run " +
                               "it undid once more");
       done.NotDone.push_back(i);
+    } else if (!act) {
+      result.Steps.push_back("finish: " + Quoted(e.FromPath) + " back to " + Quoted(e.ToPath));
     } else if (const auto error = e.Action == TJournalAction::Move
                                       ? MoveLocked(e.FromPath, e.ToPath, e.After)
                                       : platform::RenameNoReplace(e.FromPath, e.ToPath)) {
@@ -366,17 +407,36 @@ TUndoResult CompleteUndo(const TJournal& journal, const TJournalRun& undo) {
       done.NotDone.push_back(i);
     } else {
       result.Steps.push_back("finish: " + Quoted(e.FromPath) + " back to " + Quoted(e.ToPath));
+      result.PutBack.push_back({e.FromPath, e.ToPath});
     }
   }
+  if (!act) return result;
   if (auto error = journal.AppendDone(done)) {
     result.Errors.push_back("the finished undo could not be recorded: " + error.message());
+    return result;
   }
+  if (again) UndoAgain(journal, undo, result);
   return result;
+}
+
+// A run stopped before it changed any file: recorded as done with nothing done, so that it is
+// no longer a step of the history.
+void RecordNothingDone(const TJournal& journal, const TJournalRun& run,
+                       const std::vector<TStep>& steps) {
+  if (run.Done || run.Id.empty()) return;
+  for (const TStep& step : steps) {
+    if (step.Kind != TStepKind::Skip) return;
+  }
+  TJournalDone done;
+  done.Id = run.Id;
+  for (std::size_t i = 0; i < run.Entries.size(); ++i) done.NotDone.push_back(i);
+  journal.AppendDone(done);
 }
 
 }  // namespace
 
 TUndoResult PlanUndo(const TJournal& journal, const TJournalRun& run) {
+  if (run.Kind == "undo" && !run.Done) return CompleteUndo(journal, run, false);
   TUndoResult result;
   LocateAll(journal, run, result);
   return result;
@@ -384,10 +444,17 @@ TUndoResult PlanUndo(const TJournal& journal, const TJournalRun& run) {
 
 TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run, std::string_view group) {
   const platform::TFile undoing = journal.MarkUndoRunning();
-  if (run.Kind == "undo" && !run.Done) return CompleteUndo(journal, run);
+  if (run.Kind == "undo" && !run.Done) return CompleteUndo(journal, run, true);
+  return UndoRunLocked(journal, run, group);
+}
+
+namespace {
+
+TUndoResult UndoRunLocked(const TJournal& journal, const TJournalRun& run, std::string_view group) {
   TUndoResult result;
   const std::vector<TStep> steps = LocateAll(journal, run, result);
   if (result.Refused) return result;
+  RecordNothingDone(journal, run, steps);
   TJournalRun undo = UndoRecordOf(run, steps, group);
   // Moves are recorded before the first file moves; a rewrite records itself as it goes.
   if (!undo.Entries.empty()) {
@@ -412,7 +479,13 @@ TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run, std::string
       if (move && error) done.NotDone.push_back(moveIndex);
       if (move) ++moveIndex;
     }
-    if (error) result.Errors.push_back(Quoted(step.Current) + ": " + error.message());
+    if (error) {
+      result.Errors.push_back(Quoted(step.Current) + ": " + error.message());
+    } else if (step.Kind == TStepKind::Restore) {
+      result.PutBack.push_back({step.Current, step.Entry->FromPath});
+    } else if (step.Kind == TStepKind::RemoveCopy) {
+      result.PutBack.push_back({step.Entry->ToPath, step.Entry->FromPath});
+    }
     // What a kill left in the folders the undo works in goes with it.
     platform::RemoveStrayTemporaries(platform::FolderPart(step.Current));
     if (step.Current != step.Entry->FromPath)
@@ -424,5 +497,7 @@ TUndoResult UndoRun(const TJournal& journal, const TJournalRun& run, std::string
   if (!undo.Entries.empty()) journal.AppendDone(done);
   return result;
 }
+
+}  // namespace
 
 }  // namespace sorrelwright

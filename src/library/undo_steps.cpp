@@ -10,10 +10,17 @@ namespace sorrelwright {
 
 namespace {
 
+// A run that ended having changed no file (stopped before its first change, or every change
+// refused) is no step of the history.
+bool ChangedNothing(const TJournalRun& run) {
+  return run.Done && run.Entries.empty();
+}
+
 // The ids of the runs a later undo has taken back and that no later undo has put again.
 std::unordered_set<std::string_view> UndoneIds(const std::vector<TJournalRun>& runs) {
   std::unordered_set<std::string_view> undone;
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    if (ChangedNothing(*run)) continue;
     if (run->Kind == "undo" && !run->Undoes.empty() && !undone.contains(run->Id))
       undone.insert(run->Undoes);
   }
@@ -50,7 +57,11 @@ template <typename TUndoOne>
 TUndoResult UndoEach(const TUndoStep& step, TUndoOne undoOne) {
   TUndoResult result;
   std::size_t refused = 0;
-  for (const TJournalRun* run : step.Runs) AddRunResult(undoOne(*run), refused, result);
+  for (const TJournalRun* run : step.Runs) {
+    TUndoResult one = undoOne(*run);
+    AddRunResult(one, refused, result);
+    for (TPutBack& file : one.PutBack) result.PutBack.push_back(std::move(file));
+  }
   result.Refused = refused == step.Runs.size();
   if (result.Refused) {
     result.Errors.push_back("nothing was undone");
@@ -68,8 +79,9 @@ std::vector<TUndoStep> UndoSteps(const std::vector<TJournalRun>& runs) {
   std::vector<TUndoStep> steps;
   std::unordered_map<std::string_view, std::size_t> groupStep;
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    if (ChangedNothing(*run)) continue;
     if (run->Group.empty()) {
-      steps.push_back({{&*run}, {}, 0});
+      steps.push_back({{&*run}, {}, 0, !run->Id.empty() && undone.contains(run->Id)});
       continue;
     }
     const auto [found, added] = groupStep.try_emplace(run->Group, steps.size());
@@ -85,9 +97,11 @@ std::vector<TUndoStep> UndoSteps(const std::vector<TJournalRun>& runs) {
   for (TUndoStep& step : steps) {
     if (!step.Runs.empty()) continue;
     for (const TJournalRun& run : runs) {
-      if (run.Group == step.Group) step.Runs.insert(step.Runs.begin(), &run);
+      if (run.Group == step.Group && !ChangedNothing(run))
+        step.Runs.insert(step.Runs.begin(), &run);
     }
     step.Undone = 0;
+    step.TakenBack = true;
   }
   return steps;
 }

@@ -1,5 +1,7 @@
 #include "window/file_list_view.h"
 
+#include <algorithm>
+
 #include "window/file_list_model.h"
 
 namespace sorrelwright {
@@ -9,7 +11,7 @@ TFileListView::TFileListView(QWidget* parent)
   setUniformItemSizes(true);
   setModel(FModel);
   setItemDelegate(new TFileListDelegate(this));
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   // The selection, not the current row: a mouse press makes a row current before it selects
   // it, and focus coming into the list makes a row current without selecting it.
@@ -26,8 +28,15 @@ void TFileListView::Quietly(TChange change) {
 }
 
 int TFileListView::SelectedIndex() const {
-  const QModelIndexList rows = selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.constFirst().row();
+  const std::vector<int> rows = SelectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int> TFileListView::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 void TFileListView::SelectIndex(int index) {
@@ -37,6 +46,16 @@ void TFileListView::SelectIndex(int index) {
     } else {
       selectionModel()->clear();
     }
+  });
+}
+
+void TFileListView::SelectRows(const std::vector<int>& rows) {
+  if (rows.size() < 2) return SelectIndex(rows.empty() ? -1 : rows.front());
+  QItemSelection selection;
+  for (const int row : rows) selection.select(FModel->index(row), FModel->index(row));
+  Quietly([&] {
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(FModel->index(rows.front()), QItemSelectionModel::NoUpdate);
   });
 }
 
@@ -50,6 +69,20 @@ void TFileListView::SortLines() {
 
 void TFileListView::RemoveLine(int row) {
   Quietly([&] { FModel->RemoveLine(row); });
+}
+
+void TFileListView::RemoveRows(const std::vector<int>& rows) {
+  std::vector<std::string> kept;
+  kept.reserve(FModel->Lines().size() - rows.size());
+  auto next = rows.begin();
+  for (int row = 0; row < FModel->Count(); ++row) {
+    if (next != rows.end() && *next == row) {
+      ++next;
+    } else {
+      kept.push_back(FModel->Line(row));
+    }
+  }
+  SetLines(std::move(kept));
 }
 
 }  // namespace sorrelwright

@@ -28,8 +28,10 @@ namespace sorrelwright {
 namespace {
 
 const QString kProgressBlank = QString(46, QLatin1Char(' '));
-constexpr int kStartHeight = 120;
-constexpr int kStartAgainHeight = 150;
+// The start state's controls stand below the menu bar, which adds its height to the window's.
+constexpr int kBelowMenu = TfrmMain::kMenuBarHeight;
+constexpr int kStartHeight = kBelowMenu + 120;
+constexpr int kStartAgainHeight = kBelowMenu + 150;
 constexpr int kTop = 100;
 constexpr int kLeft = 100;
 constexpr int kTimerInterval = 100;
@@ -64,7 +66,7 @@ TfrmMain::TfrmMain(TPrompts& prompts, QWidget* parent)
   BuildUndoControls();
   // Last in the focus chain, where the Undo button of the start state is.
   btnStop = Named(new QPushButton(QStringLiteral("Stop"), this), "btnStop");
-  btnStop->setGeometry(10, 80, 75, 25);
+  btnStop->setGeometry(10, kBelowMenu + 80, 75, 25);
   btnStop->setShortcut(QKeySequence(Qt::Key_Escape));
   btnStop->hide();
   connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
@@ -78,13 +80,13 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::BuildWindowControls() {
   btnStart = Named(new QPushButton(QStringLiteral("Start"), this), "btnStart");
-  btnStart->setGeometry(10, 10, 75, 25);
+  btnStart->setGeometry(10, kBelowMenu + 10, 75, 25);
   connect(btnStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
 
   lbProgress_Files = Named(new QLabel(kProgressBlank, this), "lbProgress_Files");
-  lbProgress_Files->setGeometry(95, 15, kWidth - 95 - 10, 16);
+  lbProgress_Files->setGeometry(95, kBelowMenu + 15, kWidth - 95 - 10, 16);
   lbProgress_LastPath = Named(new QLabel(kProgressBlank, this), "lbProgress_LastPath");
-  lbProgress_LastPath->setGeometry(10, 50, kWidth - 10 - 10, 16);
+  lbProgress_LastPath->setGeometry(10, kBelowMenu + 50, kWidth - 10 - 10, 16);
 
   // The list state stacks the position line, the list and the panel; hidden ones take no room.
   lbCurrentFile = Named(new QLabel(QStringLiteral("..."), this), "lbCurrentFile");
@@ -127,6 +129,10 @@ void TfrmMain::BuildPanel() {
   panSave->setGeometry(0, TTagPanel::kHeight, kWidth, kPanelHeight - TTagPanel::kHeight);
   connect(panTags, &TTagPanel::fieldsChanged, this, [this] {
     if (FCurrentFile.empty()) return;
+    if (!FSelectionLines.empty()) {  // each file is named after its own values
+      panSave->EnableCommands(true, true);
+      return;
+    }
     UpdateNewFileName();
     panSave->EnableCommands(panTags->HasArtistAndTitle(), true);
   });
@@ -155,6 +161,9 @@ void TfrmMain::BuildListMenu() {
   NamingPattern1 = addItem("NamingPattern1", QStringLiteral("&Naming pattern..."));
   NamingPattern1->setShortcut(QKeySequence(Qt::Key_F2));
   addAction(NamingPattern1);
+  FixSelected1 = addItem("FixSelected1", QStringLiteral("&Fix selected..."));
+  FixSelected1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  addAction(FixSelected1);
 
   connect(RemoveFilesallreadyfixed1, &QAction::triggered, this,
           &TfrmMain::RemoveFilesallreadyfixed1Click);
@@ -165,22 +174,11 @@ void TfrmMain::BuildListMenu() {
   connect(NamingPattern1, &QAction::triggered, this, [this] {
     if (!panInfo->isHidden()) lbNewFileNameClick();
   });
+  connect(FixSelected1, &QAction::triggered, this, [this] {
+    if (!panInfo->isHidden()) FixSelected1Click();
+  });
   connect(lbFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
     popMenuFileList->popup(lbFiles->viewport()->mapToGlobal(position));
-  });
-}
-
-void TfrmMain::BuildUndoControls() {
-  Undo = new TUndoCommands(FPrompts, this);
-  popMenuFileList->addSeparator();
-  Undo->AddTo(popMenuFileList);
-  connect(Undo, &TUndoCommands::Undone, this, [this](const QString& what) {
-    if (!btnStart->isHidden()) {
-      lbProgress_Files->setText(QStringLiteral("Undone: the last %1").arg(what));
-      return;
-    }
-    // Only a shown list is written: the start state shows none, and the saved one stays.
-    WriteListFile();
   });
 }
 
@@ -205,8 +203,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::ShowListState(bool fromSearch) {
-  setMinimumHeight(kListHeight);
-  resize(width(), kListHeight);
+  setMinimumHeight(kBelowMenu + kListHeight);
+  resize(width(), kBelowMenu + kListHeight);
   move(x(), kTop);
   btnStart->hide();
   Undo->SetButtonVisible(false);

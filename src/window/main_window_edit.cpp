@@ -19,6 +19,7 @@
 #include "save_bar.h"
 #include "stored_settings.h"
 #include "tag_panel.h"
+#include "undo_commands.h"
 #include "wait_cursor.h"
 #include "window/file_list_model.h"
 #include "window/main_window.h"
@@ -29,10 +30,15 @@ namespace sorrelwright {
 // A person selected an entry. Edits of the shown one are saved or dropped first, or the
 // selection goes back to it.
 void TfrmMain::lbFilesClick() {
+  // Shift and Ctrl clicks extend the selection without a question; the panel stands for it.
+  if (lbFiles->SelectedRows().size() > 1) {
+    ShowSelection(SelectedLines());
+    return;
+  }
   const std::string chosen =
       SelectedIndex() < 0 ? std::string() : ListModel().Line(SelectedIndex());
   if (!LeaveShownEntry()) {
-    lbFiles->SelectIndex(ShownRow());
+    SelectShown();
     return;
   }
   const auto lines = ListModel().Lines();
@@ -46,8 +52,20 @@ void TfrmMain::lbFilesClick() {
 // the list, as after Save), Discard, or Cancel, which keeps the entry shown (false).
 bool TfrmMain::LeaveShownEntry() {
   if (FCurrentFile.empty() || !panTags->IsEdited()) return true;
-  const QString text = QStringLiteral("The ID3v2 fields of\n%1\nwere changed. Save the changes?")
-                           .arg(PathToQString(FCurrentFile));
+  if (!FSelectionLines.empty()) {
+    return AskToSaveEdits(QStringLiteral("The ID3v2 fields of the %1 selected files were "
+                                         "changed. Save the changes?")
+                              .arg(FSelectionLines.size()),
+                          [this] { return SaveSelection(); });
+  }
+  return AskToSaveEdits(QStringLiteral("The ID3v2 fields of\n%1\nwere changed. Save the changes?")
+                            .arg(PathToQString(FCurrentFile)),
+                        [this] { return SaveAndDropShown(); });
+}
+
+// The question about edits: Discard goes on (true), Cancel stays (false), Save goes on once
+// `save` succeeded.
+bool TfrmMain::AskToSaveEdits(const QString& text, const std::function<bool()>& save) {
   switch (FPrompts.AskUnsaved(this, text)) {
     case TUnsavedAnswer::Discard:
       return true;
@@ -56,6 +74,12 @@ bool TfrmMain::LeaveShownEntry() {
     case TUnsavedAnswer::Save:
       break;
   }
+  return save();
+}
+
+// Saves the shown entry from the question about its edits; it then leaves the list, as after
+// Save.
+bool TfrmMain::SaveAndDropShown() {
   if (!SaveShown()) return false;
   const int row = ShownRow();
   FShownLine.clear();
@@ -69,6 +93,7 @@ bool TfrmMain::LeaveShownEntry() {
 // still drop the entry); with nothing selected it is cleared and Save and Skip are off.
 void TfrmMain::ShowSelected() {
   FShownSince.start();
+  FSelectionLines.clear();
   const int selected = SelectedIndex();
   if (selected < 0) {
     FShownLine.clear();
@@ -93,6 +118,7 @@ void TfrmMain::ShowSelected() {
 
 void TfrmMain::ClearPanel(const QString& why) {
   FCurrentFile.clear();
+  FSelectionLines.clear();
   TMP3File empty;
   empty.CodePage = FCurrentTrack.CodePage;
   empty.V2CodePage = FCurrentTrack.V2CodePage;
@@ -134,6 +160,10 @@ void TfrmMain::FillPanel() {
 // Saves the file the panel shows, once, and moves on to the next entry.
 void TfrmMain::btnSaveClick() {
   if (ActsTooSoon() || FCurrentFile.empty()) return;
+  if (!FSelectionLines.empty()) {
+    SaveSelection();
+    return;
+  }
   if (SaveShown()) DropShownEntry();
 }
 
@@ -150,11 +180,13 @@ bool TfrmMain::SaveShown() {
   request.NamingPattern = FNamingFormat;
   request.Rename = panSave->RenameChecked();
   request.KeepPictures = panSave->KeepPicturesChecked();
+  request.KeepFrames = panSave->KeepFramesChecked();
   const TJournal journal = TJournal::ForUser();
   request.Journal = &journal;
   request.Fields = panTags->V2Fields();
   const TSaveResult result = SaveTrack(request, FCurrentTrack);
   TrimJournalInBackground(journal);
+  Undo->Invalidate();
   FCurrentFile = result.Path;
   // The boxes are modal; the pointer is the normal one while they are up.
   wait.reset();
@@ -198,6 +230,10 @@ void TfrmMain::ShowPosition(const QString& text) {
 // Takes the shown entry off the list, once, and shows the entry that takes its place.
 void TfrmMain::btnSkipClick() {
   if (ActsTooSoon()) return;
+  if (lbFiles->SelectedRows().size() > 1) {
+    DropSelectedEntries();
+    return;
+  }
   if (ShownRow() < 0) {
     SayWhy(QStringLiteral("Nothing to skip: click an entry in the list"));
     return;

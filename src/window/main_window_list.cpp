@@ -9,6 +9,7 @@
 #include "qt_text.h"
 #include "stored_settings.h"
 #include "tag_panel.h"
+#include "undo_commands.h"
 #include "wait_cursor.h"
 #include "window/file_list_model.h"
 #include "window/main_window.h"
@@ -45,7 +46,7 @@ void TfrmMain::WriteListFile() {
 // place; an entry no longer listed leaves the panel cleared.
 void TfrmMain::ListChanged() {
   const int row = ShownRow();
-  lbFiles->SelectIndex(row);
+  SelectShown();
   if (row >= 0 && !FCurrentFile.empty()) {
     lbCurrentFile->setText(PositionText(row + 1, ListModel().Count()));
     return;
@@ -117,7 +118,9 @@ void TfrmMain::Save1Click() {
   dialog.SetMinFilesInFolder(stored.MinFilesInFolder);
   if (!stored.Root.isEmpty() && platform::FolderExists(PathFromQString(stored.Root)))
     dialog.SetRootPath(stored.Root);
-  if (dialog.exec() != QDialog::Accepted) {
+  const int answer = dialog.exec();
+  Undo->Invalidate();  // a move stopped part way was recorded too
+  if (answer != QDialog::Accepted) {
     ListChanged();
     return;
   }

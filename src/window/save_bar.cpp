@@ -37,7 +37,7 @@ TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage, const TCodePage& 
   lbNewFileName->setAccessibleName(QStringLiteral("New file name"));
   lbNewFileName->setAccessibleDescription(QStringLiteral("Enter opens the naming pattern"));
   lbNewFileName->installEventFilter(this);
-  lbNewFileName->setGeometry(104, 6, 576, 15);
+  lbNewFileName->setGeometry(104, 6, 451, 15);
   btnSave = Named(new QPushButton(QStringLiteral("&Save"), this), "btnSave");
   btnSave->setGeometry(5, 25, 75, 25);
   btnSkip = Named(new QPushButton(QStringLiteral("Ski&p"), this), "btnSkip");
@@ -55,13 +55,24 @@ TSaveBar::TSaveBar(QWidget* parent, const TCodePage& codePage, const TCodePage& 
     StoreKeepPictures(keep);
     ShowSaveDrops(FDropsPath);
   });
+  cbKeepFrames = Named(new QCheckBox(QStringLiteral("Keep other frames"), this), "cbKeepFrames");
+  cbKeepFrames->setToolTip(
+      QStringLiteral("Carry every other frame of the old tag (album artist, disc number, composer, "
+                     "lyrics, ReplayGain...) into the new one, as far as ID3v2.3 has a form for "
+                     "it; what cannot be carried is named"));
+  cbKeepFrames->setChecked(StoredKeepFrames());
+  cbKeepFrames->setGeometry(560, 5, 120, 17);
+  connect(cbKeepFrames, &QCheckBox::toggled, this, [this](bool keep) {
+    StoreKeepFrames(keep);
+    ShowSaveDrops(FDropsPath);
+  });
   lbSaveDrops = Named(new QLabel(this), "lbSaveDrops");
   lbSaveDrops->setGeometry(425, 31, 267, 13);
   cbCodePage->setAccessibleName(QStringLiteral("ID3v1 code page"));
   cbV2CodePage->setAccessibleName(QStringLiteral("ID3v2 code page"));
   // Tab reads the two rows from left to right.
-  QWidget* const chain[] = {cbRenameFile, lbNewFileName, cbKeepPictures, btnSave,
-                            cbCodePage,   cbV2CodePage,  btnSkip};
+  QWidget* const chain[] = {cbRenameFile, lbNewFileName, cbKeepFrames, cbKeepPictures,
+                            btnSave,      cbCodePage,    cbV2CodePage, btnSkip};
   for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
   connect(btnSave, &QPushButton::clicked, this, &TSaveBar::saveRequested);
@@ -74,7 +85,10 @@ void TSaveBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Bevel1->setGeometry(5, 0, std::max(0, width() - 29), 2);
   btnSkip->setGeometry(width() - 98, 25, 75, 25);
-  lbNewFileName->setGeometry(104, 6, std::max(0, width() - 104 - 10), 15);
+  // The name takes the room the two keep boxes at the right leave it.
+  cbKeepPictures->setGeometry(width() - 110, 5, 100, 17);
+  cbKeepFrames->setGeometry(width() - 235, 5, 120, 17);
+  lbNewFileName->setGeometry(104, 6, std::max(0, width() - 104 - 240), 15);
 }
 
 // Read when a file is shown; the search never reads it.
@@ -82,8 +96,12 @@ void TSaveBar::ShowSaveDrops(const std::string& path) {
   FDropsPath = path;
   platform::TFileReader file;
   TTagContents contents;
-  if (!file.Open(path)) contents = ReadTagContents(file, false);
-  const bool keep = cbKeepPictures->isChecked();
+  const TKeep keep = cbKeepFrames->isChecked()     ? TKeep::Frames
+                     : cbKeepPictures->isChecked() ? TKeep::Pictures
+                                                   : TKeep::Fields;
+  // The frames are read as a save keeping them carries them, so that what it cannot is named.
+  if (!file.Open(path))
+    contents = ReadTagContents(file, keep == TKeep::Frames ? keep : TKeep::Fields);
   const std::string summary = LossSummary(contents, keep);
   lbSaveDrops->setText(summary.empty() ? QString() : ToQString("Save drops: " + summary));
   QString details;
@@ -110,6 +128,10 @@ bool TSaveBar::RenameChecked() const {
 
 bool TSaveBar::KeepPicturesChecked() const {
   return cbKeepPictures->isChecked();
+}
+
+bool TSaveBar::KeepFramesChecked() const {
+  return cbKeepFrames->isChecked();
 }
 
 TCodePage TSaveBar::ChosenCodePage() const {

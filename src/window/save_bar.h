@@ -25,7 +25,7 @@ class TSaveBar : public QWidget {
   TSaveBar(QWidget* parent, const TCodePage& codePage, const TCodePage& v2CodePage);
 
   // What saving the file at `path` would drop, the whole list in the line's tooltip; shown again
-  // for the same file when "Keep cover art" changes.
+  // for the same file when "Keep cover art" or "Keep other frames" changes.
   void ShowSaveDrops(const std::string& path);
   void ShowNewFileName(const QString& name);
   void ShowCodePageHint(const QString& hint);
@@ -34,6 +34,7 @@ class TSaveBar : public QWidget {
 
   bool RenameChecked() const;
   bool KeepPicturesChecked() const;
+  bool KeepFramesChecked() const;
   TCodePage ChosenCodePage() const;
   TCodePage ChosenV2CodePage() const;
 
@@ -61,6 +62,7 @@ class TSaveBar : public QWidget {
   QComboBox* cbV2CodePage = nullptr;
   QLabel* lbCodePageHint = nullptr;
   QCheckBox* cbKeepPictures = nullptr;
+  QCheckBox* cbKeepFrames = nullptr;
   QLabel* lbSaveDrops = nullptr;
   std::string FDropsPath;
 };

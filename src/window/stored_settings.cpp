@@ -17,6 +17,7 @@ const QString kMoverMinimum = QStringLiteral("mover/minimum");
 const QString kMoverRoot = QStringLiteral("mover/root");
 const QString kSearchFolder = QStringLiteral("search/folder");
 const QString kKeepPictures = QStringLiteral("save/keepPictures");
+const QString kKeepFrames = QStringLiteral("save/keepFrames");
 const QString kCodePage = QStringLiteral("codePage");
 const QString kV2CodePage = QStringLiteral("v2CodePage");
 
@@ -66,6 +67,14 @@ bool StoredKeepPictures() {
 
 void StoreKeepPictures(bool keep) {
   Settings().setValue(kKeepPictures, keep);
+}
+
+bool StoredKeepFrames() {
+  return Settings().value(kKeepFrames, false).toBool();
+}
+
+void StoreKeepFrames(bool keep) {
+  Settings().setValue(kKeepFrames, keep);
 }
 
 QString StoredSearchFolder() {

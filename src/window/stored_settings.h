@@ -27,6 +27,9 @@ void StoreMoverSettings(const TMoverSettings& settings);
 // Whether a save keeps the old tag's pictures; off when nothing was stored.
 bool StoredKeepPictures();
 void StoreKeepPictures(bool keep);
+// Whether a save keeps every other frame of the old tag; off when nothing was stored.
+bool StoredKeepFrames();
+void StoreKeepFrames(bool keep);
 
 // The folder the last search started from; empty when none was stored.
 QString StoredSearchFolder();

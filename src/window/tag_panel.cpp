@@ -1,5 +1,7 @@
 #include "tag_panel.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "library/fix_plan.h"
 #include "library/list_filter.h"
 #include "named.h"
 #include "qt_text.h"
@@ -327,12 +330,11 @@ void TTagPanel::ShowTrack(const TMP3File& track) {
   SetText(cbGenre_v1, Trimmed(v1.GenreText()));
 
   cbInfo_v2->setChecked(v2.HasTag);
-  SetText(edArtist_v2, Trimmed(v2.Artist));
-  SetText(edTitle_v2, Trimmed(v2.Title));
-  SetText(edAlbum_v2, Trimmed(v2.Album));
-  SetText(edTrack_v2, QString::number(v2.Track));
-  SetText(edYear_v2, Trimmed(v2.Year));
-  SetText(cbGenre_v2, Trimmed(v2.Genre));
+  const TSaveFields shown = ShownFields(v2);
+  for (const TFixField field : kFixFields) {
+    V2Box(field)->setPlaceholderText(QString());
+    SetText(V2Box(field), ToQString(FieldOf(shown, field)));
+  }
   const std::pair<QWidget*, TV2Field> marks[] = {
       {edArtist_v2, TV2Field::Artist}, {edTitle_v2, TV2Field::Title},
       {edAlbum_v2, TV2Field::Album},   {edTrack_v2, TV2Field::Track},
@@ -361,11 +363,56 @@ void TTagPanel::ShowTrack(const TMP3File& track) {
   FShownFields = V2Fields();
 }
 
-bool TTagPanel::IsEdited() const {
+TSaveFields TTagPanel::ShownFields(const TID3v2& tag) {
+  return {.Title = Trim(tag.Title),
+          .Artist = Trim(tag.Artist),
+          .Album = Trim(tag.Album),
+          .Year = Trim(tag.Year),
+          .Genre = Trim(tag.Genre),
+          .Track = std::to_string(tag.Track)};
+}
+
+QLineEdit* TTagPanel::V2Box(TFixField field) const {
+  switch (field) {
+    case TFixField::Artist:
+      return edArtist_v2;
+    case TFixField::Title:
+      return edTitle_v2;
+    case TFixField::Album:
+      return edAlbum_v2;
+    case TFixField::Track:
+      return edTrack_v2;
+    case TFixField::Year:
+      return edYear_v2;
+    case TFixField::Genre:
+      break;
+  }
+  return cbGenre_v2->lineEdit();
+}
+
+void TTagPanel::ShowSelection(const TSaveFields& common, const TFieldFlags& differs) {
+  const TFieldFlags edited = EditedFields();
+  for (const TFixField field : kFixFields) {
+    const auto i = static_cast<std::size_t>(field);
+    if (edited[i]) continue;
+    std::string& shown = FieldOf(FShownFields, field);
+    shown = differs[i] ? std::string() : FieldOf(common, field);
+    V2Box(field)->setPlaceholderText(differs[i] ? QStringLiteral("<different>") : QString());
+    SetText(V2Box(field), ToQString(shown));
+  }
+}
+
+TTagPanel::TFieldFlags TTagPanel::EditedFields() const {
   const TSaveFields now = V2Fields();
-  const TSaveFields& shown = FShownFields;
-  return now.Title != shown.Title || now.Artist != shown.Artist || now.Album != shown.Album ||
-         now.Year != shown.Year || now.Genre != shown.Genre || now.Track != shown.Track;
+  TFieldFlags edited{};
+  for (const TFixField field : kFixFields)
+    edited[static_cast<std::size_t>(field)] = FieldOf(now, field) != FieldOf(FShownFields, field);
+  return edited;
+}
+
+bool TTagPanel::IsEdited() const {
+  const TFieldFlags edited = EditedFields();
+  return std::find(edited.begin(), edited.end(), true) != edited.end();
 }
 
 // The default text in the default colour, or the warning in red.

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "library/best_values.h"
 #include "library/save_track.h"
 #include "library/track.h"
 
@@ -46,6 +48,17 @@ class TTagPanel : public QWidget {
 
   // The ID3v2 boxes differ from what ShowTrack put in them: the user typed, copied or picked.
   bool IsEdited() const;
+
+  // One flag for each ID3v2 field, by TFixField.
+  using TFieldFlags = std::array<bool, kFixFieldCount>;
+  // The ID3v2 texts of a tag as the boxes show them.
+  static TSaveFields ShownFields(const TID3v2& tag);
+  // Several files stand behind the boxes: each box the user did not change shows their common
+  // value, or is empty and reads "<different>" where their values differ. ShowTrack shows one
+  // file again.
+  void ShowSelection(const TSaveFields& common, const TFieldFlags& differs);
+  // The ID3v2 fields the user changed since the panel last showed a file or the differences.
+  TFieldFlags EditedFields() const;
   // The copy-all buttons' work, for the window's Alt+, and Alt+. keys.
   void CopyAllFromV1() { btnCopyAllFromV1Click(); }
   void CopyAllFromFile() { btnCopyAllFromFileClick(); }
@@ -125,6 +138,7 @@ class TTagPanel : public QWidget {
   void ConnectControls();
   void ChainTabOrder();
   void ShowFixedMessage(bool fixedBefore);
+  QLineEdit* V2Box(TFixField field) const;
   void RebuildValueMenu(QAction* parent, const std::vector<std::string>& values);
 
   TSaveFields FShownFields;

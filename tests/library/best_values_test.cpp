@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "library/fix_plan.h"
 
 namespace sorrelwright {
 namespace {
@@ -176,6 +177,37 @@ TEST(BestValues, ProposalsOfALoadedTrack) {
   EXPECT_EQ(proposals[static_cast<std::size_t>(Track)].Value, "3");
   EXPECT_EQ(proposals[static_cast<std::size_t>(Year)].Value, "2001");
   EXPECT_EQ(proposals[static_cast<std::size_t>(Genre)].Value, "Rock");
+}
+
+// A preview changes its settings after reading: the plan settles again without reading, as a fresh
+// read with those settings would plan it.
+TEST(BestValues, SettledPlanEqualsAFreshOne) {
+  test::TTempFolder folder;
+  const std::string path = folder / "Kestrel - Low Tide.mp3";
+  test::WriteFileBytes(
+      path, test::Tag(3, test::Frame23("TPE1", test::Latin1Text("Kestrel"))) + test::Audio(2000));
+  TFixSettings all;
+  all.NamingPattern = "%0 by %1";
+  TFixSettings artistOnly = all;
+  artistOnly.Fields = {true, false, false, false, false, false};
+  TFixSettings kept = all;
+  kept.Rename = false;
+  TMP3File track;
+  TFixEntry entry = PlanFix(path, all, track);
+  EXPECT_EQ(entry.NewValue(Title), "Low Tide");
+  EXPECT_EQ(entry.Target, folder / "Low Tide by Kestrel.mp3");
+  for (const TFixSettings* settings : {&artistOnly, &kept, &all}) {
+    SettleFix(entry, *settings);
+    const TFixEntry fresh = PlanFix(path, *settings, track);
+    EXPECT_EQ(entry.New, fresh.New);
+    EXPECT_EQ(entry.Target, fresh.Target);
+    EXPECT_EQ(entry.Skip, fresh.Skip);
+  }
+  SettleFix(entry, artistOnly);
+  EXPECT_EQ(entry.Skip, "no title in any source");
+  const std::string taken = folder / "Low Tide by Kestrel.mp3";  // by another file of the plan
+  SettleFix(entry, all, [&](const std::string& name) { return name == taken; });
+  EXPECT_EQ(entry.Target, folder / "Low Tide by Kestrel (1).mp3");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/new_file.h"
 #include "platform/paths.h"
+#include "rewrite_checks.h"
 
 namespace sorrelwright {
 namespace {
@@ -303,6 +304,54 @@ TEST_F(JournalUndoTest, AnInterruptedSaveIsUndoneAsFarAsItWent) {
   ASSERT_EQ(result.Steps.size(), 1u);
   EXPECT_NE(result.Steps[0].find("stopped before"), std::string::npos);
   EXPECT_EQ(test::ReadFileBytes(song), original);
+}
+
+// An undo of a save killed before each of its calls in turn: the next undo of the newest step,
+// as the command line takes it, finishes it, or undoes the save when the undo had not begun
+// (killed after it recorded itself done, there is nothing to finish).
+// Either way the file is the original, byte for byte, under its old name, and nothing else is
+// left in the folder.
+TEST_F(JournalUndoTest, AnUndoKilledAtEachCallIsFinishedByTheNextUndo) {
+  const std::string song = FMusic / "song.mp3";
+  const std::string original = TaggedSong();
+  const auto saveAfresh = [&] {
+    std::filesystem::remove_all(FState / "journal");
+    for (const auto& entry : std::filesystem::directory_iterator(FMusic.Path()))
+      std::filesystem::remove(entry.path());
+    test::WriteFileBytes(song, original);
+    return Save(song).Saved;
+  };
+  ASSERT_TRUE(saveAfresh());
+  test::TFaultScope faults;
+  faults.StartCounting();
+  ASSERT_TRUE(UndoRun(FJournal, LastRun()).Errors.empty());
+  const int calls = platform::CallCount(platform::TOperation::Any);
+  faults.Clear();
+  for (int nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE("killed before call " + std::to_string(nth) + " of " + std::to_string(calls));
+    ASSERT_TRUE(saveAfresh());
+    const TJournalRun save = LastRun();
+    if (!test::RunKilledAtCall(nth, [&] { UndoRun(FJournal, save); })) continue;
+    const std::vector<TJournalRun> runs = FJournal.Runs();
+    // Killed after the undo recorded that it was done: there is nothing to finish.
+    if (runs.back().Kind != "undo" || !runs.back().Done) {
+      const std::vector<TUndoStep> steps = UndoSteps(runs);
+      ASSERT_FALSE(steps.empty());
+      const TUndoResult undone = UndoStep(FJournal, steps.front());
+      EXPECT_TRUE(undone.Errors.empty()) << testing::PrintToString(undone.Errors);
+    }
+    // The history reads as one undo of the save, whole.
+    const std::vector<TJournalRun> now = FJournal.Runs();
+    const std::vector<TUndoStep> after = UndoSteps(now);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front().Runs.front()->Kind, "undo");
+    EXPECT_EQ(DescribeStep(after.front()).find("interrupted"), std::string::npos);
+    const std::map<std::string, std::string> left = test::EntriesIn(FMusic.Path());
+    std::vector<std::string> names;
+    for (const auto& entry : left) names.push_back(entry.first);
+    EXPECT_EQ(names, std::vector<std::string>{"song.mp3"});
+    EXPECT_TRUE(left.contains("song.mp3") && left.at("song.mp3") == original);
+  }
 }
 
 // What a kill left in the folder, a hidden file whose process is gone, goes with the next save.

@@ -20,6 +20,7 @@ TJournalRun MakeRun(std::string id, std::string kind, std::string group, std::st
   run.Kind = std::move(kind);
   run.Group = std::move(group);
   run.Undoes = std::move(undoes);
+  run.Entries.resize(1);  // a run records the files it changes
   return run;
 }
 
@@ -46,6 +47,11 @@ TEST(UndoSteps, AGroupIsOneStepWhereItsLatestRunStands) {
   EXPECT_EQ(StepsOf(runs), "r | u | d | ca | b");
   // Runs alone are never folded together, whatever they undo.
   runs.push_back(MakeRun("x", "undo", "", "b"));
+  EXPECT_EQ(StepsOf(runs), "x | r | u | d | ca | b");
+  // A run that ended having changed no file is no step, and takes nothing back.
+  TJournalRun nothing = MakeRun("n", "undo", "", "d");
+  nothing.Entries.clear();
+  runs.push_back(nothing);
   EXPECT_EQ(StepsOf(runs), "x | r | u | d | ca | b");
 }
 

@@ -163,7 +163,7 @@ class DialogsTest : public QObject {
     QVERIFY(!platform::FileExists(H->Work / "LIST.LIST"));
     QVERIFY(H->Window->lbFiles->isHidden());
     QVERIFY(!H->Window->btnStart->isHidden());
-    QCOMPARE(H->Window->height(), 150);
+    QCOMPARE(H->Window->height(), TfrmMain::kMenuBarHeight + 150);
   }
 
  private:

@@ -112,7 +112,7 @@ class KeyboardReaderTest : public QObject {
     QCOMPARE(walked, expected);
 
     bool opened = false;
-    for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(FocusedName(), QStringLiteral("lbNewFileName"));
     WhenModal<TfrmFileNamer>([&opened](TfrmFileNamer* namer) {
       opened = true;

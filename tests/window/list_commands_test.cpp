@@ -69,7 +69,7 @@ class ListCommandsTest : public QObject {
     QVERIFY(H->Window->panInfo->isHidden());
     QVERIFY(H->Window->lbFiles->isHidden());
     QVERIFY(!H->Window->btnStart->isHidden());
-    QCOMPARE(H->Window->height(), 150);
+    QCOMPARE(H->Window->height(), TfrmMain::kMenuBarHeight + 150);
     QVERIFY(H->Window->lbFiles->isEnabled());
   }
 
@@ -173,7 +173,7 @@ class ListCommandsTest : public QObject {
     QVERIFY(w.panInfo->isHidden());
     QVERIFY(!w.btnStart->isHidden());
     QVERIFY(w.btnStart->isEnabled());
-    QCOMPARE(w.height(), 150);
+    QCOMPARE(w.height(), TfrmMain::kMenuBarHeight + 150);
     QVERIFY(platform::FileExists(only));
   }
 

@@ -68,6 +68,31 @@ class SaveTest : public QObject {
     QVERIFY(H->Prompts.Texts(TKind::Error).isEmpty());
   }
 
+  // "Keep other frames" carries what the save does not set (an album artist, lyrics) into the
+  // new tag; the line of what a save drops says so before the save.
+  void keepOtherFramesCarriesThemIntoTheNewTag() {
+    ::setenv("XDG_STATE_HOME", H->Work.Path().c_str(), 1);  // the journal of this test only
+    const std::string path = H->Files / "a.mp3";
+    WriteFileBytes(
+        path, Tag(3, Frame23("TPE1", Latin1Text("Band")) + Frame23("TIT2", Latin1Text("Song")) +
+                         Frame23("TPE2", Latin1Text("Various")) +
+                         Frame23("USLT", std::string("\0eng\0la la", 10))) +
+                  Audio(400));
+    H->ShowFiles({path});
+    H->ShowWindow();
+    TfrmMain& w = *H->Window;
+    auto* drops = Child<QLabel>(w.panSave, "lbSaveDrops");
+    QVERIFY2(drops->text().contains("lyrics"), qPrintable(drops->text()));
+    ClickCheckBox(Child<QCheckBox>(w.panSave, "cbKeepFrames"));
+    QCOMPARE(drops->text(), QString());
+    ClickCheckBox(Child<QCheckBox>(w.panSave, "cbRenameFile"));
+    H->ClickSave();
+    const std::string saved = ReadFileBytes(path);
+    QVERIFY(saved.find("TPE2") != std::string::npos && saved.find("Various") != std::string::npos);
+    QVERIFY(saved.find("la la") != std::string::npos);
+    QCOMPARE(Reread(path).V2Tag.Comment, std::string("Sorrelwright"));
+  }
+
   void saveWithoutRenameKeepsTheName() {
     const std::string path =
         H->Add("track07.mp3", TTagFields{.Artist = "Kestrel", .Title = "Low Tide"});
@@ -168,7 +193,7 @@ class SaveTest : public QObject {
     H->ShowFiles({H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"})});
     H->ClickSave();
     QCOMPARE(H->Window->ListModel().Count(), 0);
-    QCOMPARE(H->Window->height(), 150);
+    QCOMPARE(H->Window->height(), TfrmMain::kMenuBarHeight + 150);
     QVERIFY(H->Window->btnStart->isEnabled());
     QVERIFY(!H->Window->btnStart->isHidden());
   }

@@ -241,8 +241,8 @@ class SearchTest : public QObject {
 
   void ExpectListState() {
     TfrmMain& window = *FHarness->Window;
-    QCOMPARE(window.minimumHeight(), 550);
-    QCOMPARE(window.height(), 550);
+    QCOMPARE(window.minimumHeight(), TfrmMain::kMenuBarHeight + 550);
+    QCOMPARE(window.height(), TfrmMain::kMenuBarHeight + 550);
     QCOMPARE(window.y(), 100);
     QVERIFY(Find<QPushButton>("btnStart")->isHidden());
     QVERIFY(Find<QLabel>("lbProgress_Files")->isHidden());
@@ -252,9 +252,10 @@ class SearchTest : public QObject {
     QVERIFY(!Find<QWidget>("panInfo")->isHidden());
   }
 
+  // The height below the menu bar.
   void ExpectStartState(int height) {
     TfrmMain& window = *FHarness->Window;
-    QCOMPARE(window.height(), height);
+    QCOMPARE(window.height(), TfrmMain::kMenuBarHeight + height);
     QCOMPARE(window.minimumHeight(), 0);
     QVERIFY(!Find<QPushButton>("btnStart")->isHidden());
     QVERIFY(Find<QPushButton>("btnStart")->isEnabled());

@@ -26,7 +26,7 @@ class StartStateTest : public QObject {
   void windowOpensSmallAtItsPlace() {
     TfrmMain& window = *FHarness->Window;
     QCOMPARE(window.width(), 795);
-    QCOMPARE(window.height(), 120);
+    QCOMPARE(window.height(), TfrmMain::kMenuBarHeight + 120);
     QCOMPARE(window.pos(), QPoint(100, 100));
     QCOMPARE(window.minimumWidth(), 795);
     QCOMPARE(window.minimumHeight(), 0);
@@ -57,14 +57,14 @@ class StartStateTest : public QObject {
   void startControls() {
     auto* start = Find<QPushButton>("btnStart");
     QCOMPARE(start->text(), QStringLiteral("Start"));
-    QCOMPARE(start->geometry(), QRect(10, 10, 75, 25));
+    QCOMPARE(start->geometry(), QRect(10, TfrmMain::kMenuBarHeight + 10, 75, 25));
     QVERIFY(start->isEnabled());
     QVERIFY(!start->isHidden());
     const QString blank(46, ' ');
     QCOMPARE(Find<QLabel>("lbProgress_Files")->text(), blank);
-    QCOMPARE(Find<QLabel>("lbProgress_Files")->pos(), QPoint(95, 15));
+    QCOMPARE(Find<QLabel>("lbProgress_Files")->pos(), QPoint(95, TfrmMain::kMenuBarHeight + 15));
     QCOMPARE(Find<QLabel>("lbProgress_LastPath")->text(), blank);
-    QCOMPARE(Find<QLabel>("lbProgress_LastPath")->pos(), QPoint(10, 50));
+    QCOMPARE(Find<QLabel>("lbProgress_LastPath")->pos(), QPoint(10, TfrmMain::kMenuBarHeight + 50));
     QVERIFY(Find<QLabel>("lbCurrentFile")->isHidden());
     QCOMPARE(Find<QLabel>("lbCurrentFile")->text(), QStringLiteral("..."));
     QVERIFY(Find<QListView>("lbFiles")->isHidden());
@@ -82,7 +82,7 @@ class StartStateTest : public QObject {
     QVERIFY(list->uniformItemSizes());
     QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
     const QList<QAction*> items = Find<QMenu>("popMenuFileList")->actions();
-    QCOMPARE(items.size(), 9);
+    QCOMPARE(items.size(), 10);
     QCOMPARE(items[0]->objectName(), QStringLiteral("RemoveFilesallreadyfixed1"));
     QCOMPARE(items[0]->text(), QStringLiteral("Remove Files all ready fixed by \"Sorrelwright\""));
     QCOMPARE(items[1]->objectName(), QStringLiteral("Keeponlyfilesthathasversion1ID3information1"));
@@ -96,10 +96,13 @@ class StartStateTest : public QObject {
     QCOMPARE(items[5]->objectName(), QStringLiteral("NamingPattern1"));
     QCOMPARE(items[5]->text(), QStringLiteral("&Naming pattern..."));
     QCOMPARE(items[5]->shortcut(), QKeySequence(Qt::Key_F2));
-    QVERIFY(items[6]->isSeparator());
-    QCOMPARE(items[7]->text(), QStringLiteral("Undo last save"));
-    QCOMPARE(items[7]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QCOMPARE(items[8]->text(), QStringLiteral("Undo last move"));
+    QCOMPARE(items[6]->objectName(), QStringLiteral("FixSelected1"));
+    QCOMPARE(items[6]->text(), QStringLiteral("&Fix selected..."));
+    QCOMPARE(items[6]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    QVERIFY(items[7]->isSeparator());
+    QCOMPARE(items[8]->text(), QStringLiteral("Undo last save"));
+    QVERIFY(items[8]->shortcut().isEmpty());  // Ctrl+Z is Edit > Undo's
+    QCOMPARE(items[9]->text(), QStringLiteral("Undo last move"));
   }
 
   void groupsOfThePanel_data() {

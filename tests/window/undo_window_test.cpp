@@ -65,8 +65,8 @@ class UndoWindowTest : public QObject {
     QVERIFY(saved.find("la la") == std::string::npos);
   }
 
-  // After an undo the saved list is the list as it stands, written anew; the start state shows
-  // no list, and leaves the saved one as it is.
+  // After an undo the saved list is the list as it stands, with the file put back, written anew.
+  // From the start state the saved list is shown with the file put back, and written so.
   void anUndoWritesTheListAsItStands() {
     const std::string a = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "One"});
     const std::string b = H->Add("b.mp3", TTagFields{.Artist = "B", .Title = "Two"});
@@ -83,20 +83,24 @@ class UndoWindowTest : public QObject {
     std::vector<std::string> listed;
     QVERIFY(!LoadListFile(kListFileName, listed));
     QCOMPARE(listed, H->Lines());
-    QCOMPARE(listed.size(), std::size_t{2});
+    QCOMPARE(listed.size(), std::size_t{3});
+    QCOMPARE(w.CurrentFile(), a);  // the file put back is shown
 
-    H->ClickSave();  // b; then c is skipped, and the list is empty
-    H->ClickSkip();
+    for (int i = 0; i < 3; ++i) H->ClickSave();  // a, c, b
     QVERIFY(!w.btnStart->isHidden());
     QVERIFY(!platform::FileExists(kListFileName));
     QVERIFY(!SaveListFile(kListFileName, stale));
     H->Prompts.Answers.push_back(true);
     QTest::keyClick(w.btnStart, Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(H->Prompts.Asked.back().Text.startsWith("Undo the last save?"));
+    QVERIFY(H->Prompts.Asked.back().Text.startsWith("Undo save of 'B - 00 - Two.mp3'?"));
     QVERIFY(platform::FileExists(b));
+    QVERIFY(w.btnStart->isHidden());
+    QCOMPARE(w.CurrentFile(), b);
     listed.clear();
     QVERIFY(!LoadListFile(kListFileName, listed));
-    QCOMPARE(listed, stale);
+    QCOMPARE(listed, H->Lines());
+    QCOMPARE(listed.size(), std::size_t{2});
+    QCOMPARE(listed.front(), stale.front());  // the saved list keeps what it held
   }
 
   void ctrlZUndoesTheLastSaveAfterAskingWithItsFiles() {

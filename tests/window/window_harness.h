@@ -45,13 +45,13 @@ struct TTagFields {
 // The panel's controls in Tab order, after the list: each group from top to bottom, the groups
 // from left to right, the three presence boxes, then the save controls row by row.
 inline QStringList PanelTabOrder() {
-  return {
-      "edArtist_v1",    "edTitle_v1",       "edAlbum_v1",  "edTrack_v1",    "edYear_v1",
-      "cbGenre_v1",     "btnCopyAllFromV1", "edArtist_v2", "edTitle_v2",    "edAlbum_v2",
-      "edTrack_v2",     "edYear_v2",        "cbGenre_v2",  "edArtist_file", "edTitle_file",
-      "edAlbum_file",   "edTrack_file",     "edYear_File", "cbGenre_file",  "btnCopyAllFromFile",
-      "cbInfo_v1",      "cbInfo_v2",        "cbInfo_file", "cbRenameFile",  "lbNewFileName",
-      "cbKeepPictures", "btnSave",          "cbCodePage",  "cbV2CodePage",  "btnSkip"};
+  return {"edArtist_v1",  "edTitle_v1",       "edAlbum_v1",  "edTrack_v1",    "edYear_v1",
+          "cbGenre_v1",   "btnCopyAllFromV1", "edArtist_v2", "edTitle_v2",    "edAlbum_v2",
+          "edTrack_v2",   "edYear_v2",        "cbGenre_v2",  "edArtist_file", "edTitle_file",
+          "edAlbum_file", "edTrack_file",     "edYear_File", "cbGenre_file",  "btnCopyAllFromFile",
+          "cbInfo_v1",    "cbInfo_v2",        "cbInfo_file", "cbRenameFile",  "lbNewFileName",
+          "cbKeepFrames", "cbKeepPictures",   "btnSave",     "cbCodePage",    "cbV2CodePage",
+          "btnSkip"};
 }
 
 inline std::string TagBytes(const TTagFields& fields) {

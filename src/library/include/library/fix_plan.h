@@ -36,6 +36,9 @@ struct TFixEntry {
   std::string V1CodePage;
   std::string Target;  // where the file will be: the pattern's name, or its path
   std::string Skip;    // why the file is left alone; empty when it is to be saved
+  // The tag is in the form a save writes (ID3v2.3 with the marker, no ID3v1): with no value to
+  // change and no new name, the file is fixed already.
+  bool SavedForm = false;
 
   const std::string& OldValue(TFixField field) const {
     return Old[static_cast<std::size_t>(field)];
@@ -61,11 +64,21 @@ using TPlannedName = std::function<bool(const std::string& path)>;
 TFixEntry PlanFix(const std::string& path, const TFixSettings& settings, TMP3File& track,
                   const TPlannedName& planned = nullptr);
 
+// Sets the values the save writes, the name the file gets and whether it is skipped, from the
+// proposals and old values read by PlanFix: for a preview whose settings (fields, pattern,
+// renaming) change after the files were read.
+void SettleFix(TFixEntry& entry, const TFixSettings& settings,
+               const TPlannedName& planned = nullptr);
+
 // Every regular MP3 file ("*.mp3", any case) below the folder, depth first in the search's order,
 // without reading them: links, hidden folders and other file systems are passed over, as the
 // search passes them. `visit` returns false to stop.
 void ForEachMp3File(const std::string& folder,
                     const std::function<bool(const std::string&)>& visit);
+
+// A field of a save's fields.
+std::string& FieldOf(TSaveFields& fields, TFixField field);
+const std::string& FieldOf(const TSaveFields& fields, TFixField field);
 
 // The fields a save of the entry writes.
 TSaveFields SaveFieldsOf(const TFixEntry& entry);

@@ -11,10 +11,18 @@
 
 namespace sorrelwright {
 
+// A file an undo put back: where it was before, and where it is now (the same path when only its
+// bytes went back).
+struct TPutBack {
+  std::string From;
+  std::string To;
+};
+
 struct TUndoResult {
   std::vector<std::string> Steps;   // what the undo does (or did), a line for each file
   std::vector<std::string> Errors;  // why it was refused, or what failed, naming the file
   bool Refused = false;             // nothing was changed
+  std::vector<TPutBack> PutBack;    // the files the undo did put back (empty for a plan)
 };
 
 // What undoing the run would do; Refused with the reasons when it cannot be done.
@@ -32,6 +40,7 @@ struct TUndoStep {
   std::vector<const TJournalRun*> Runs;
   std::string Group;       // empty for a run alone
   std::size_t Undone = 0;  // runs of the group taken back already
+  bool TakenBack = false;  // a later undo has taken back every run of the step
 };
 
 // The steps of the journal's runs, the latest first; a group stands where its latest run stands.

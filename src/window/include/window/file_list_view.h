@@ -1,4 +1,5 @@
 // TFileListView: the main window's list box over a TFileListModel, drawn by TFileListDelegate.
+// Shift and Ctrl clicks (and Ctrl+A) select several entries.
 // It reports a selection (UserSelected) only when a person made it: the changes the window
 // makes itself — selecting a row, replacing, sorting or removing lines — select quietly.
 #pragma once
@@ -18,13 +19,19 @@ class TFileListView : public QListView {
   explicit TFileListView(QWidget* parent);
 
   TFileListModel& Model() const { return *FModel; }
-  // The selected row, -1 for none.
+  // The selected row, -1 for none; the first of them when several are selected.
   int SelectedIndex() const;
+  // Every selected row, in the list's order.
+  std::vector<int> SelectedRows() const;
   // Selects the row, or nothing for an index out of range.
   void SelectIndex(int index);
+  // Selects these rows (in the list's order, within range) and nothing else.
+  void SelectRows(const std::vector<int>& rows);
   void SetLines(std::vector<std::string> lines);
   void SortLines();
   void RemoveLine(int row);
+  // Takes these rows (in the list's order) off the list in one step.
+  void RemoveRows(const std::vector<int>& rows);
 
  signals:
   void UserSelected();

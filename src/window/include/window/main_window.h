@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ class QFrame;
 class QLabel;
 class QMimeData;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTimer;
 
@@ -35,6 +37,7 @@ class TPrompts;
 class TSaveBar;
 class TTagPanel;
 class TUndoCommands;
+struct TPutBack;
 
 class TfrmMain : public QWidget {
   Q_OBJECT
@@ -44,6 +47,8 @@ class TfrmMain : public QWidget {
   static constexpr int kWidth = 795;
   static constexpr int kPanelHeight = 249;
   static constexpr int kListHeight = 550;
+  // The menu bar stands above all of it and adds its height to the window's.
+  static constexpr int kMenuBarHeight = 22;
   static constexpr const char* kFileMoved = "FILE HAS MOVED";
   // The title ("Sorrelwright", or "Sorrelwright Busy" during a search), 47 spaces and the
   // project's address.
@@ -79,6 +84,8 @@ class TfrmMain : public QWidget {
   void BuildPanel();
   void BuildListMenu();
   void BuildUndoControls();
+  // The list after an undo put files back: they are listed at their place, the first selected.
+  void ShowPutBack(const QString& what, const std::vector<TPutBack>& putBack);
   void ArrangePanel();
   bool IsListButtonPress(QObject* watched, QEvent* event) const;
   // "3 of 12": the position line over the list.
@@ -113,6 +120,8 @@ class TfrmMain : public QWidget {
   bool ActsTooSoon() const;
   void SayWhy(const QString& why);
   bool LeaveShownEntry();
+  bool AskToSaveEdits(const QString& text, const std::function<bool()>& save);
+  bool SaveAndDropShown();
   void btnSaveClick();
   bool SaveShown();
   void btnSkipClick();
@@ -136,6 +145,15 @@ class TfrmMain : public QWidget {
   void ListChanged();
   void WriteListFile();
 
+  // Many entries at once (main_window_fix.cpp).
+  void FixSelected1Click();
+  std::vector<std::string> SelectedLines() const;
+  void DropSelectedEntries();
+  void DropLines(const std::vector<std::string>& lines);
+  void ShowSelection(std::vector<std::string> lines);
+  void SelectShown();
+  bool SaveSelection();
+
   TPrompts& FPrompts;
   std::string FCurrentFile;
   TMP3File FCurrentTrack;
@@ -145,6 +163,9 @@ class TfrmMain : public QWidget {
   // When the panel last changed what it shows: a Save or Skip within the double-click interval
   // after it would act on what the user has not seen, and does nothing.
   QElapsedTimer FShownSince;
+  // The list lines of the entries the panel stands for when several are selected; empty when it
+  // shows one entry.
+  std::vector<std::string> FSelectionLines;
   // What the last save has to tell beyond its success (a numbered name); shown once.
   QString FSaveNote;
   std::unique_ptr<TFileFinder> FFinder;
@@ -161,6 +182,8 @@ class TfrmMain : public QWidget {
   QFrame* panInfo = nullptr;
   QTimer* mainTimer = nullptr;
   QMenu* popMenuFileList = nullptr;
+  // The menu bar, with the Edit menu of the undo commands.
+  QMenuBar* MainMenu1 = nullptr;
 
   // popMenuFileList's items.
   QAction* RemoveFilesallreadyfixed1 = nullptr;
@@ -170,6 +193,8 @@ class TfrmMain : public QWidget {
   QAction* Save1 = nullptr;
   // Opens the naming dialog (F2).
   QAction* NamingPattern1 = nullptr;
+  // Opens the fix of the selected entries (Ctrl+Shift+F).
+  QAction* FixSelected1 = nullptr;
 
   // The editing panel: the three tag groups, and the save controls under them.
   TTagPanel* panTags = nullptr;
