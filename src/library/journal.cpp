@@ -153,7 +153,9 @@ std::error_code TJournal::Append(const TRunText& run) const {
 
 std::error_code TJournal::AppendDone(const TJournalDone& done) const {
   if (!Enabled()) return {};
-  return AppendText(EncodeDone(done), 0);
+  if (auto error = AppendText(EncodeDone(done), 0)) return error;
+  if (done.RemovedFolders.empty()) return {};
+  return AppendText(EncodeRemovedFolders(done), 0);
 }
 
 // Appends one record under the journal's lock. A record cut short by a kill or a full disk is
@@ -237,7 +239,8 @@ void TJournal::Trim(std::int64_t held) const {
   std::size_t first = 0;
   while (first + 1 < runs.size() && total > goal) {
     total -= static_cast<std::int64_t>(parsed.Records[first].Run.second +
-                                       parsed.Records[first].Done.second);
+                                       parsed.Records[first].Done.second +
+                                       parsed.Records[first].RemovedFolders.second);
     total -= runs[first].BlobBytes;
     ++first;
   }
@@ -245,7 +248,8 @@ void TJournal::Trim(std::int64_t held) const {
   std::set<std::string> names;
   std::int64_t keptBlobBytes = 0;
   for (std::size_t i = first; i < runs.size(); ++i) {
-    for (const auto& [offset, length] : {parsed.Records[i].Run, parsed.Records[i].Done})
+    for (const auto& [offset, length] :
+         {parsed.Records[i].Run, parsed.Records[i].Done, parsed.Records[i].RemovedFolders})
       kept.append(text, offset, length);
     keptBlobBytes += runs[i].BlobBytes;
     for (const TJournalEntry& entry : runs[i].Entries) {

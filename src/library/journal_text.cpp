@@ -315,7 +315,18 @@ TParsedJournal ParseJournal(std::string_view text) {
     std::size_t length = 0;
     TJournalRun run;
     TJournalDone done;
+    std::string removedOf;
+    std::vector<std::string> removed;
     const bool whole = WholeRecordAt(text.substr(at), payload, length);
+    if (whole && DecodeRemovedFolders(payload, removedOf, removed)) {
+      const auto found = byId.find(removedOf);
+      if (found != byId.end()) {
+        parsed.Contents.Runs[found->second].RemovedFolders = std::move(removed);
+        parsed.Records[found->second].RemovedFolders = {at, length};
+      }
+      at += length;
+      continue;
+    }
     if (whole && payload.starts_with("done ") && DecodeDone(payload, done)) {
       const auto found = byId.find(done.Id);
       if (found != byId.end()) {
@@ -328,7 +339,7 @@ TParsedJournal ParseJournal(std::string_view text) {
     if (whole && DecodeRun(payload, run)) {
       if (!run.Id.empty()) byId[IdIn(payload)] = parsed.Contents.Runs.size();
       parsed.Contents.Runs.push_back(std::move(run));
-      parsed.Records.push_back({{at, length}, {}});
+      parsed.Records.push_back({{at, length}, {}, {}});
       at += length;
       continue;
     }
@@ -451,6 +462,37 @@ std::string EncodeDone(const TJournalDone& done) {
     AppendPath(path, text);
   }
   return text;
+}
+
+namespace {
+constexpr std::string_view kRemovedFoldersMark = " emptied";
+}  // namespace
+
+std::string EncodeRemovedFolders(const TJournalDone& done) {
+  std::string text = "done " + done.Id + std::string(kRemovedFoldersMark);
+  for (std::size_t i = 0; i < done.RemovedFolders.size(); ++i) {
+    text += "\nat " + std::to_string(i) + ' ';
+    AppendPath(done.RemovedFolders[i], text);
+  }
+  return text;
+}
+
+bool DecodeRemovedFolders(std::string_view payload, std::string& id,
+                          std::vector<std::string>& folders) {
+  const std::vector<std::string_view> lines = Split(payload, '\n');
+  const std::string_view head = lines[0];
+  if (!head.starts_with("done ") || !head.ends_with(kRemovedFoldersMark) ||
+      head.size() <= 5 + kRemovedFoldersMark.size())
+    return false;
+  id = head.substr(5, head.size() - 5 - kRemovedFoldersMark.size());
+  folders.clear();
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string_view> f = Split(lines[i], ' ');
+    std::string path;
+    if (f.size() != 3 || f[0] != "at" || !ReadPath(f[2], path)) return false;
+    folders.push_back(std::move(path));
+  }
+  return true;
 }
 
 bool DecodeDone(std::string_view payload, TJournalDone& done) {

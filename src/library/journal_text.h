@@ -37,7 +37,8 @@ std::string Record(std::string_view payload);
 // run where its records lie (offset and length), the first the run's own.
 struct TRunRecords {
   std::pair<std::size_t, std::size_t> Run;
-  std::pair<std::size_t, std::size_t> Done;  // {0, 0} when there is none
+  std::pair<std::size_t, std::size_t> Done;            // {0, 0} when there is none
+  std::pair<std::size_t, std::size_t> RemovedFolders;  // {0, 0} when there is none
 };
 struct TParsedJournal {
   TJournalContents Contents;

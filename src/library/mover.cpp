@@ -2,15 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
+#include <set>
 #include <span>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "library/naming.h"
+#include "move_leftovers.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/move.h"
@@ -26,31 +30,32 @@ std::string ArtistKey(std::string_view artist) {
   return LowerAscii(Trim(artist));
 }
 
-// A run of consecutive list items of one artist: what a TMoveGroup holds, without the copies.
-struct TArtistRun {
+// The items of one artist, wherever they stand in the list: what a TMoveGroup holds, without
+// the copies.
+struct TArtistGroup {
   std::string Artist;
-  std::size_t First = 0;
-  std::size_t Count = 0;
+  std::vector<std::size_t> Lines;  // in the list's order
 };
 
-std::vector<TArtistRun> ArtistRuns(const std::vector<TListItem>& items) {
-  std::vector<TArtistRun> runs;
-  std::string key;  // the current run's artist, lower-cased and trimmed
+// Artists that agree after lower-casing and trimming form one group, named by the first of them
+// in the list; items without artist join kUnknownArtistFolder. Groups come in the order of their
+// first item.
+std::vector<TArtistGroup> ArtistGroups(const std::vector<TListItem>& items) {
+  std::vector<TArtistGroup> groups;
+  std::unordered_map<std::string, std::size_t> byKey;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const TListItem& item = items[i];
     const bool blank = IsBlank(item.Artist);
-    const bool joins = !runs.empty() && ((blank && runs.back().Artist == kUnknownArtistFolder) ||
-                                         ArtistKey(item.Artist) == key);
-    if (!joins) {
-      runs.push_back({blank ? std::string(kUnknownArtistFolder) : item.Artist, i, 0});
-      key = ArtistKey(runs.back().Artist);
-    }
-    ++runs.back().Count;
+    const std::string_view artist = blank ? kUnknownArtistFolder : std::string_view(item.Artist);
+    const auto [entry, added] = byKey.try_emplace(ArtistKey(artist), groups.size());
+    if (added) groups.push_back({std::string(artist), {}});
+    groups[entry->second].Lines.push_back(i);
   }
-  return runs;
+  return groups;
 }
 
-std::string GenreOf(std::span<const TListItem> items) {
+template <typename Items>
+std::string GenreOf(const Items& items) {
   std::map<std::string, std::size_t> counts;  // ordered by name, so ties go to the first
   for (const TListItem& item : items) {
     std::string genre = LowerAscii(Trim(item.Genre));
@@ -97,24 +102,25 @@ class TPlanner {
     FMovedSources.reserve(items.size());
   }
 
-  void PlanRun(const std::vector<TListItem>& items, const TArtistRun& run) {
-    const std::span<const TListItem> group(items.data() + run.First, run.Count);
+  void PlanGroup(const std::vector<TListItem>& items, const TArtistGroup& group) {
+    std::vector<std::reference_wrapper<const TListItem>> members;
+    members.reserve(group.Lines.size());
+    for (const std::size_t line : group.Lines) members.emplace_back(items[line]);
     std::string destination = FSettings.Root + "/";
     if (FSettings.Layout == TMoveLayout::GenreArtistAlbum) {
-      destination += FolderName(GenreOf(group)) + "/";
+      destination += FolderName(GenreOf(members)) + "/";
     }
-    const bool shared = static_cast<std::int64_t>(run.Count) < FSettings.MinFilesInFolder;
-    destination += FolderName(shared ? kSharedArtistFolder : run.Artist) + "/";
+    const bool shared = static_cast<std::int64_t>(group.Lines.size()) < FSettings.MinFilesInFolder;
+    destination += FolderName(shared ? kSharedArtistFolder : group.Artist) + "/";
     // Items of one album mostly follow each other: their folder is built once.
     const std::string* album = nullptr;
     std::string folder;
-    for (std::size_t k = 0; k < group.size(); ++k) {
-      const TListItem& item = group[k];
+    for (const TListItem& item : members) {
       if (album == nullptr || item.Album != *album) {
         album = &item.Album;
         folder = IsBlank(item.Album) ? destination : destination + FolderName(item.Album) + "/";
       }
-      PlanFile(item, folder, run.Artist, run.First + k + 1);
+      PlanFile(item, folder, group.Artist, ++FLinesDone, shared);
     }
   }
 
@@ -122,7 +128,7 @@ class TPlanner {
 
  private:
   void PlanFile(const TListItem& item, const std::string& folder, const std::string& artist,
-                std::size_t linesDone) {
+                std::size_t linesDone, bool shared) {
     const std::string& source = item.FileName;
     // The one look at the source (a link not followed): its type, and the size and time that
     // the journal keeps to know the file again.
@@ -138,6 +144,7 @@ class TPlanner {
     action.Source = source;
     action.Artist = artist;
     action.LinesDone = linesDone;
+    action.SharedFolder = shared;
     action.Before = MoveFingerprintOf(status);
     action.SourceDevice = status.Device;
     const bool mp3 = S_ISREG(type) && IsMp3Name(source);
@@ -221,6 +228,7 @@ class TPlanner {
   std::unordered_map<std::string, TFolderState> FFolders;  // references stay valid
   std::string FLastFolder;
   TFolderState* FLastState = nullptr;
+  std::size_t FLinesDone = 0;  // items planned so far, in the order of the groups
 };
 
 // The part of a planned folder below the root, put into `below`; false when it lies elsewhere.
@@ -234,12 +242,12 @@ bool BelowRoot(std::string_view rootPrefix, std::string_view folder, std::string
 
 std::vector<TMoveGroup> GroupByArtist(const std::vector<TListItem>& items) {
   std::vector<TMoveGroup> groups;
-  for (const TArtistRun& run : ArtistRuns(items)) {
+  for (TArtistGroup& found : ArtistGroups(items)) {
     TMoveGroup& group = groups.emplace_back();
-    group.Artist = run.Artist;
-    group.FirstLine = run.First;
-    group.Items.assign(items.begin() + static_cast<std::ptrdiff_t>(run.First),
-                       items.begin() + static_cast<std::ptrdiff_t>(run.First + run.Count));
+    group.Artist = std::move(found.Artist);
+    group.Items.reserve(found.Lines.size());
+    for (const std::size_t line : found.Lines) group.Items.push_back(items[line]);
+    group.Lines = std::move(found.Lines);
   }
   return groups;
 }
@@ -275,8 +283,9 @@ std::string UniqueFileName(const std::string& path) {
 TMovePlan PlanMoves(const std::vector<TListItem>& items, const TMoveSettings& settings) {
   TPlanner planner(settings, items);
   planner.Plan.Root = settings.Root;
-  for (const TArtistRun& run : ArtistRuns(items)) planner.PlanRun(items, run);
+  for (const TArtistGroup& group : ArtistGroups(items)) planner.PlanGroup(items, group);
   planner.Plan.LineCount = items.size();
+  PlanLeftovers(planner.Plan, settings.TakeCoverImages);
   return std::move(planner.Plan);
 }
 
@@ -332,6 +341,32 @@ std::error_code RecordMoves(const TMovePlan& plan, const TJournal& journal, cons
   return journal.Append(run);
 }
 
+// Whether taking the folder away could touch the root: it is the root or lies above it.
+bool HoldsRoot(const std::string& folder, const std::string& root) {
+  return root == folder || root.starts_with(folder + "/");
+}
+
+// Takes away each folder files left that is empty now, innermost first; returns those it took.
+std::vector<std::string> RemoveEmptiedFolders(const std::set<std::string>& left,
+                                              const std::string& root) {
+  std::vector<std::string> folders;
+  const std::string absoluteRoot = platform::AbsolutePath(root);
+  for (const std::string& folder : left) {
+    if (folder.empty()) continue;  // a bare name: the working folder, which stays
+    std::string path = platform::AbsolutePath(folder);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.size() > 1 && !HoldsRoot(path, absoluteRoot)) folders.push_back(std::move(path));
+  }
+  std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  std::vector<std::string> removed;
+  for (const std::string& folder : folders) {
+    if (!platform::RemoveEmptyFolder(folder)) removed.push_back(folder);
+  }
+  return removed;
+}
+
 }  // namespace
 
 TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks,
@@ -370,7 +405,14 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
   std::string below;
   std::string name;
   std::vector<std::string> created;
+  std::set<std::string> left;        // folders files moved out of
+  std::set<std::string> songStayed;  // folders a song failed to leave: their covers stay too
   for (const TMoveAction& action : plan.Actions) {
+    if (callbacks.StopRequested && callbacks.StopRequested()) {
+      summary.Stopped = true;
+      for (const auto& made : madeFor) mover.RemoveEmptyFolders(made.second);
+      break;
+    }
     if (action.Artist != artist) {
       artist = action.Artist;
       if (callbacks.ArtistChanged) callbacks.ArtistChanged(artist);
@@ -402,7 +444,9 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
         const auto failed =
             failedFolders.empty() ? failedFolders.end() : failedFolders.find(folder);
         const std::size_t failedBefore = summary.Failed;
-        if (failed != failedFolders.end()) {
+        if (action.CoverImage && songStayed.contains(platform::FolderPart(action.Source))) {
+          report({action.Source, action.Target, std::string(kSongsStayed)});
+        } else if (failed != failedFolders.end()) {
           report({action.Source, folder, failed->second});
         } else if (!BelowRoot(rootPrefix, folder, below)) {
           report({action.Source, action.Target, outside});
@@ -413,7 +457,9 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
         }
         if (summary.Failed != failedBefore) {
           done.NotDone.push_back(entry++);
+          if (!action.CoverImage) songStayed.insert(platform::FolderPart(action.Source));
         } else {
+          left.insert(platform::FolderPart(action.Source));
           ++entry;
           if (targetFolders.empty() || targetFolders.back() != folder)
             targetFolders.push_back(folder);
@@ -428,10 +474,18 @@ TMoveSummary PerformMoves(const TMovePlan& plan, const TMoveCallbacks& callbacks
     }
     if (callbacks.Progress) callbacks.Progress(action.LinesDone);
   }
+  if (summary.Stopped) {
+    std::size_t planned = 0;
+    for (const TMoveAction& action : plan.Actions)
+      planned += action.Kind == TMoveActionKind::MoveFile ? 1 : 0;
+    while (entry < planned) done.NotDone.push_back(entry++);
+  }
   for (const std::string& target : targetFolders) platform::RemoveStrayTemporaries(target);
+  summary.RemovedFolders = RemoveEmptiedFolders(left, plan.Root);
+  done.RemovedFolders = summary.RemovedFolders;
   // What the run did; without it, an undo finds each file where the moves left it.
   if (recorded && entry > 0) journal->AppendDone(done);
-  if (callbacks.Progress) callbacks.Progress(plan.LineCount);
+  if (callbacks.Progress && !summary.Stopped) callbacks.Progress(plan.LineCount);
   if (!artist.empty() && callbacks.ArtistChanged) callbacks.ArtistChanged("");
   return summary;
 }

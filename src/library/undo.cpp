@@ -6,6 +6,7 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "library/mover.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/move.h"
@@ -51,11 +52,14 @@ bool Beneath(std::string_view path, std::string_view root) {
 }
 
 // Why the entry is none the program itself would have recorded for the run; empty when it is.
-// An undo acts only on MP3 files of the run's own folders: a saved file stays in its folder, a
-// moved one lies beneath the move's root.
+// An undo acts only on MP3 files of the run's own folders, and on the cover images a move takes
+// along: a saved file stays in its folder, a moved one lies beneath the move's root.
 std::string Unsound(const TJournalEntry& e, const TJournalRun& run) {
   if (!PlainAbsolute(e.FromPath) || !PlainAbsolute(e.ToPath)) return "a path that is not plain";
-  if (!IsMp3Name(e.FromPath) || !IsMp3Name(e.ToPath)) return "not an MP3 file";
+  const bool cover = e.Action == TJournalAction::Move &&
+                     IsCoverImageName(platform::FileNameView(e.FromPath)) &&
+                     IsCoverImageName(platform::FileNameView(e.ToPath));
+  if (!cover && (!IsMp3Name(e.FromPath) || !IsMp3Name(e.ToPath))) return "not an MP3 file";
   if (e.Action == TJournalAction::Rewrite) {
     if (Collapsed(platform::FolderPart(e.FromPath)) != Collapsed(platform::FolderPart(e.ToPath)))
       return "a save that changed the folder";
@@ -286,6 +290,14 @@ void RemoveMadeFolders(const TJournalRun& run) {
   }
 }
 
+// Makes again the folders the run emptied and took away, outermost first, before the files go
+// back into them.
+void MakeRemovedFolders(const TJournalRun& run) {
+  for (auto folder = run.RemovedFolders.rbegin(); folder != run.RemovedFolders.rend(); ++folder) {
+    if (PlainAbsolute(*folder)) platform::MakeFolders(*folder);
+  }
+}
+
 // Moves the file back when it is still what the run left, checked while it is locked: a save
 // that begins meanwhile finds it locked and fails at once.
 std::error_code MoveLocked(const std::string& from, const std::string& to,
@@ -453,6 +465,7 @@ TUndoResult UndoRunLocked(const TJournal& journal, const TJournalRun& run, std::
       return result;
     }
   }
+  if (run.Kind == "move") MakeRemovedFolders(run);
   TJournalDone done;
   done.Id = undo.Id;
   std::size_t moveIndex = 0;

@@ -112,6 +112,7 @@ void TfrmMain::Save1Click() {
   menuitemSortClick();
   TfrmFileMover dialog(FPrompts, this);
   dialog.SetLines(ListModel().Lines());
+  dialog.SetCodePages(FCurrentTrack.CodePage, FCurrentTrack.V2CodePage);
   const TMoverSettings stored = StoredMoverSettings();
   dialog.SetMoveLayout(stored.Layout);
   dialog.SetMinFilesInFolder(stored.MinFilesInFolder);

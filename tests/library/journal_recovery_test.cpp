@@ -542,5 +542,40 @@ TEST(JournalFlush, AnAppendFlushesTheRecordAndANewJournalsFolder) {
   EXPECT_TRUE(journal.Append(MoveRun("c.mp3")));
 }
 
+TEST(JournalRemovedFolders, OlderReadersPassThemOver) {
+  TJournalDone done;
+  done.Id = "0123456789abcdef";
+  done.RemovedFolders = {"/music/a b/c", "/music/a b"};
+  const std::string payload = EncodeRemovedFolders(done);
+  // A reader that knows only done records takes it for one of a run it does not have.
+  TJournalDone asDone;
+  ASSERT_TRUE(DecodeDone(payload, asDone));
+  EXPECT_NE(asDone.Id, done.Id);
+  EXPECT_TRUE(asDone.NotDone.empty());
+  std::string id;
+  std::vector<std::string> folders;
+  ASSERT_TRUE(DecodeRemovedFolders(payload, id, folders));
+  EXPECT_EQ(id, done.Id);
+  EXPECT_EQ(folders, done.RemovedFolders);
+  EXPECT_FALSE(DecodeRemovedFolders(EncodeDone(done), id, folders));
+  // A journal of a run, its done record and the removed folders reads whole, and a trim keeps
+  // all three.
+  TJournalRun run;
+  run.Kind = "move";
+  run.Id = done.Id;
+  TJournalEntry entry;
+  entry.FromPath = "/music/a b/c/x.mp3";
+  entry.ToPath = "/lib/x.mp3";
+  run.Entries.push_back(entry);
+  const std::string text = journal::Record(EncodeRun(run)) + journal::Record(EncodeDone(done)) +
+                           journal::Record(payload);
+  const journal::TParsedJournal parsed = journal::ParseJournal(text);
+  ASSERT_EQ(parsed.Contents.Runs.size(), 1u);
+  EXPECT_TRUE(parsed.Contents.Damage.empty());
+  EXPECT_TRUE(parsed.Contents.Runs[0].Done);
+  EXPECT_EQ(parsed.Contents.Runs[0].RemovedFolders, done.RemovedFolders);
+  EXPECT_EQ(parsed.Records[0].RemovedFolders.second, journal::Record(payload).size());
+}
+
 }  // namespace
 }  // namespace sorrelwright

@@ -36,20 +36,20 @@ TListItem Item(std::string fileName, std::string artist, std::string album = "",
 struct TGroupCase {
   std::string Name;
   std::vector<std::string> Artists;
-  std::vector<std::pair<std::string, std::size_t>> Groups;  // artist text, size
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> Groups;  // artist text, lines
 };
 
 class GroupTable : public testing::TestWithParam<TGroupCase> {};
 
-TEST_P(GroupTable, RunsOfOneArtist) {
+TEST_P(GroupTable, OneGroupPerArtistWhereverItStands) {
   std::vector<TListItem> items;
   for (const auto& artist : GetParam().Artists) items.push_back(Item("f.mp3", artist));
-  std::vector<std::pair<std::string, std::size_t>> groups;
-  std::size_t line = 0;
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> groups;
   for (const auto& group : GroupByArtist(items)) {
-    EXPECT_EQ(group.FirstLine, line);
-    line += group.Items.size();
-    groups.emplace_back(group.Artist, group.Items.size());
+    ASSERT_EQ(group.Items.size(), group.Lines.size());
+    for (std::size_t k = 0; k < group.Lines.size(); ++k)
+      EXPECT_EQ(group.Items[k].Artist, items[group.Lines[k]].Artist);
+    groups.emplace_back(group.Artist, group.Lines);
   }
   EXPECT_EQ(groups, GetParam().Groups);
 }
@@ -58,35 +58,44 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GroupTable,
     testing::Values(
         TGroupCase{"Empty", {}, {}},
-        TGroupCase{"CaseAndSpaces", {"Kestrel", "kestrel ", " KESTREL\t"}, {{"Kestrel", 3}}},
-        TGroupCase{"FirstSpellingNamesTheGroup", {" kestrel", "Kestrel"}, {{" kestrel", 2}}},
-        TGroupCase{"OnlyConsecutiveLinesGroup", {"A", "B", "a"}, {{"A", 1}, {"B", 1}, {"a", 1}}},
-        TGroupCase{"NoArtist", {"", " ", "\t", "X"}, {{"Unknown (Other)", 3}, {"X", 1}}},
         TGroupCase{
-            "NoArtistAfterAnArtistStartsAGroup", {"X", ""}, {{"X", 1}, {"Unknown (Other)", 1}}},
-        TGroupCase{"UnknownSpelledOut",
-                   {"unknown (other)", ""},
-                   {{"unknown (other)", 1}, {"Unknown (Other)", 1}}},
+            "CaseAndSpaces", {"Kestrel", "kestrel ", " KESTREL\t"}, {{"Kestrel", {0, 1, 2}}}},
+        TGroupCase{"FirstSpellingNamesTheGroup", {" kestrel", "Kestrel"}, {{" kestrel", {0, 1}}}},
+        // A case-sensitive sort puts "B" between "A" and "a": they still share one group.
+        TGroupCase{"PartedSpellingsJoin", {"A", "B", "a"}, {{"A", {0, 2}}, {"B", {1}}}},
+        TGroupCase{"PartedByManyLines",
+                   {"ZED", "Abba", "abba", "Moss", "zed", "Zed"},
+                   {{"ZED", {0, 4, 5}}, {"Abba", {1, 2}}, {"Moss", {3}}}},
+        TGroupCase{"NoArtist", {"", " ", "\t", "X"}, {{"Unknown (Other)", {0, 1, 2}}, {"X", {3}}}},
+        TGroupCase{"NoArtistAfterAnArtist",
+                   {"X", "", "Y", " "},
+                   {{"X", {0}}, {"Unknown (Other)", {1, 3}}, {"Y", {2}}}},
+        TGroupCase{"UnknownSpelledOut", {"unknown (other)", ""}, {{"unknown (other)", {0, 1}}}},
         TGroupCase{"NoArtistJoinsTheUnknownGroup",
                    {"", "Unknown (Other)", " "},
-                   {{"Unknown (Other)", 3}}}),
+                   {{"Unknown (Other)", {0, 1, 2}}}}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(GroupGenre, MostFrequentThenAlphabetical) {
-  const auto genreOf = [](std::vector<std::string> genres) {
-    TMoveGroup group;
-    for (auto& genre : genres) group.Items.push_back(Item("f.mp3", "A", "", genre));
-    return GroupGenre(group);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"Rock", "rock ", "Pop"}, "rock"},
+      {{"Pop", "Rock", "rock"}, "rock"},  // the commonest, not the least common
+      {{"Rock", "Pop"}, "pop"},           // a tie: the first alphabetically
+      {{"Soul", "jazz", "soul", "Jazz", "Ambient"}, "jazz"},
+      {{"", " ", "Jazz"}, "jazz"},
+      {{"", "  "}, "other"},
+      {{}, "other"},
   };
-  EXPECT_EQ(genreOf({"Rock", "rock ", "Pop"}), "rock");
-  EXPECT_EQ(genreOf({"Rock", "Pop"}), "pop");
-  EXPECT_EQ(genreOf({"", " ", "Jazz"}), "jazz");
-  EXPECT_EQ(genreOf({"", "  "}), "other");
-  EXPECT_EQ(genreOf({}), "other");
+  for (const auto& [genres, expected] : cases) {
+    TMoveGroup group;
+    for (const auto& genre : genres) group.Items.push_back(Item("f.mp3", "A", "", genre));
+    EXPECT_EQ(GroupGenre(group), expected) << testing::PrintToString(genres);
+  }
   // Counts past nine compare as numbers.
-  std::vector<std::string> many(10, "zydeco");
-  many.insert(many.end(), 2, "blues");
-  EXPECT_EQ(genreOf(many), "zydeco");
+  TMoveGroup many;
+  many.Items.assign(10, Item("f.mp3", "A", "", "zydeco"));
+  many.Items.insert(many.Items.end(), 2, Item("f.mp3", "A", "", "blues"));
+  EXPECT_EQ(GroupGenre(many), "zydeco");
 }
 
 struct TFolderNameCase {
@@ -184,6 +193,26 @@ TEST_F(Mover, MinimumThreeSendsSmallGroupsToOther) {
                                                        {"b2.mp3", "/Birch/b2.mp3"},
                                                        {"b3.mp3", "/Birch/Bark/b3.mp3"}};
   EXPECT_EQ(Targets(PlanMoves(items, Settings(3))), expected);
+}
+
+TEST_F(Mover, SpellingsPartedByTheSortShareTheFirstOnesFolder) {
+  // A case-sensitive sort parts "ASH" and "Ash" and "ash"; together they make the minimum.
+  const std::vector<TListItem> items = {
+      File("a1.mp3", "ASH", "", "Folk"), File("b1.mp3", "Birch", "", "Rock"),
+      File("a2.mp3", "Ash", "Cinders", "Rock"), File("a3.mp3", "ash", "", "rock")};
+  const std::map<std::string, std::string> expected = {{"a1.mp3", "/rock/ASH/a1.mp3"},
+                                                       {"a2.mp3", "/rock/ASH/Cinders/a2.mp3"},
+                                                       {"a3.mp3", "/rock/ASH/a3.mp3"},
+                                                       {"b1.mp3", "/rock/Other/b1.mp3"}};
+  const TMovePlan plan = PlanMoves(items, Settings(3, TMoveLayout::GenreArtistAlbum));
+  EXPECT_EQ(Targets(plan), expected);
+  // Progress climbs to the whole list, whatever the order the groups take the items in.
+  std::size_t done = 0;
+  for (const auto& action : plan.Actions) {
+    EXPECT_GE(action.LinesDone, done);
+    done = action.LinesDone;
+  }
+  EXPECT_EQ(done, items.size());
 }
 
 TEST_F(Mover, MinimumOneOrLessGivesEveryArtistAFolder) {

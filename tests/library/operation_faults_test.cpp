@@ -38,8 +38,10 @@ using test::TTempFolder;
 using test::WriteFileBytes;
 
 // Every file under `folder` (recursively) with its bytes, by path.
+// A folder that is not there (a move takes away the folders it empties) holds no file.
 std::map<std::string, std::string> FilesUnder(const std::string& folder) {
   std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(folder)) return files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (!entry.is_directory()) files[entry.path().string()] = ReadFileBytes(entry.path().string());
   }
@@ -279,7 +281,7 @@ class MoverFaults : public testing::TestWithParam<TMoverCase> {
   void Prepare() {
     std::filesystem::remove_all(FSource.Path() + "in");
     std::filesystem::remove_all(FRoot.Path() + "lib");
-    std::filesystem::create_directory(FSource.Path() + "in");
+    std::filesystem::create_directories(FSource.Path() + "in");
     FItems.clear();
     FOriginals.clear();
     const struct {

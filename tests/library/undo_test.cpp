@@ -253,7 +253,7 @@ TEST_F(UndoTest, AMovedFileThatChangedStopsTheUndoOfTheMove) {
   const TUndoResult result = UndoRun(FJournal, LastRun());
   EXPECT_TRUE(result.Refused);
   EXPECT_EQ(Tree(root + "/"), before);
-  EXPECT_TRUE(Tree(FMusic.Path()).empty());
+  EXPECT_FALSE(std::filesystem::exists(FMusic.Path()));  // emptied by the move, and taken away
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, UndoMoveTest, testing::Values(false, true),

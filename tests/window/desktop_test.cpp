@@ -158,6 +158,8 @@ class DesktopTest : public QObject {
     TfrmMain& w = *H->Window;
     TTempFolder root;
     const std::string a = H->Add("a.mp3", TTagFields{.Artist = "A", .Title = "T"});
+    // Something that stays, so that the move does not take the emptied folder away.
+    test::WriteFileBytes(H->Files / "notes.txt", "stays");
     H->ShowFiles({a});
     H->ShowWindow();
     WhenModal<TfrmFileMover>([this, &root](TfrmFileMover* mover) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -184,13 +185,19 @@ class MainOrganiserTest : public QObject {
     QVERIFY(::symlink(elsewhere.c_str(), link.c_str()) == 0);
     FHarness->ShowFiles({a, link});
     const std::string rootPath = root.Path();
-    WhenModal<TfrmFileMover>([this, rootPath](TfrmFileMover* mover) {
-      RunMover(mover, FHarness->Prompts, QString::fromStdString(rootPath), 1);
+    QString summary;
+    WhenModal<TfrmFileMover>([this, rootPath, &summary](TfrmFileMover* mover) {
+      RunMover(mover, FHarness->Prompts, QString::fromStdString(rootPath), 1, false);
+      summary = Child<QPlainTextEdit>(mover, "edSummary")->toPlainText();
+      ClickButton(mover, "btnClose");
     });
     FHarness->Choose(window.Save1);
     QVERIFY(platform::FileExists(root / "Kestrel/a.mp3"));
     QVERIFY(std::filesystem::is_symlink(link));
-    QCOMPARE(FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error).size(), 1);
+    // One summary in the dialog in place of a box per file.
+    QVERIFY(FHarness->Prompts.Texts(TScriptedPrompts::TKind::Error).isEmpty());
+    QVERIFY2(summary.contains("a link (1):\n    " + QString::fromStdString(link)),
+             qPrintable(summary));
     QCOMPARE(FHarness->Lines(), std::vector<std::string>{LineOf(link)});
     std::vector<std::string> listed;
     QVERIFY(!LoadListFile(kListFileName, listed));

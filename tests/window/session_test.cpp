@@ -122,6 +122,9 @@ class SessionTest : public QObject {
       ClickCheckBox(Child<QCheckBox>(mover, "cbConfirm"));
       QVERIFY(Child(mover, "btnMoveFiles")->isEnabled());
       QTest::mouseClick(Child(mover, "btnMoveFiles"), Qt::LeftButton);
+      // The plan first, then the moves, then the summary to close.
+      QTest::mouseClick(Child(mover, "btnStartMove"), Qt::LeftButton);
+      QTest::mouseClick(Child(mover, "btnClose"), Qt::LeftButton);
     });
     h.ChooseFromListMenu(0, w.Save1);
     QVERIFY(!QTest::currentTestFailed());

@@ -140,13 +140,17 @@ inline void ClickButton(QWidget* dialog, const char* name) {
 }
 
 // Answers the mover through its controls, as a person does: the root picked in the folder
-// chooser, the minimum typed, the confirmation ticked, then "Move Files".
-inline void RunMover(QWidget* mover, TScriptedPrompts& prompts, const QString& root, int minimum) {
+// chooser, the minimum typed, the confirmation ticked, "Move Files", which shows the plan, the
+// button that starts the moves, and (unless `close` is false) "Close" under the summary.
+inline void RunMover(QWidget* mover, TScriptedPrompts& prompts, const QString& root, int minimum,
+                     bool close = true) {
   prompts.Folders.push_back(root);
   ClickButton(mover, "btnSelectFolder");
   TypeOver(Child(mover, "edMinFilesInFolder"), QString::number(minimum));
   ClickCheckBox(Child<QAbstractButton>(mover, "cbConfirm"));
   ClickButton(mover, "btnMoveFiles");
+  ClickButton(mover, "btnStartMove");
+  if (close) ClickButton(mover, "btnClose");
 }
 
 // The middle of an item of a shown menu.

@@ -74,6 +74,8 @@ struct TJournalRun {
   std::vector<std::string> MadeFolders;  // a move: the folders it was to make, outermost first
   // The runs of one fix of many files (and of its undo) share a group id: one step to undo.
   std::string Group;
+  // A move: the folders its files left that it took away once empty, innermost first.
+  std::vector<std::string> RemovedFolders;
 };
 
 // What a run did, recorded after it acted: the entries that did not happen, and the entries
@@ -82,6 +84,8 @@ struct TJournalDone {
   std::string Id;
   std::vector<std::size_t> NotDone;
   std::vector<std::pair<std::size_t, std::string>> Renamed;
+  // Written as a record of its own after the done record (see EncodeRemovedFolders).
+  std::vector<std::string> RemovedFolders;
 };
 
 // A stretch of the journal that holds no whole record: skipped, and said.
@@ -196,6 +200,12 @@ std::string EncodeRun(const TJournalRun& run);
 bool DecodeRun(std::string_view payload, TJournalRun& run);
 std::string EncodeDone(const TJournalDone& done);
 bool DecodeDone(std::string_view payload, TJournalDone& done);
+// The folders a run took away, as a record of their own: shaped like a done record whose id no
+// run has ("done ID emptied", a line "at N PATH" for each folder), which readers that know
+// nothing of it pass over without a word.
+std::string EncodeRemovedFolders(const TJournalDone& done);
+bool DecodeRemovedFolders(std::string_view payload, std::string& id,
+                          std::vector<std::string>& folders);
 
 // The message for a journal that failed while `what` ("the save", "the moves") was recorded:
 // it names the journal, says nothing changed, and how to go on without undo.
