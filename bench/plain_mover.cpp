@@ -4,18 +4,30 @@
 // permission bits and the modification time, flushes the copy and removes the source: the least
 // a move may do there without risking the file.
 //
-// usage: plain_mover PLAN
+// With --undoable FOLDER it is the floor of a move that can be undone: it first reads each
+// file's tags as bare as a plan needs them (open, the first 4 KiB, the last 128 bytes, close)
+// and looks at it once (lstat), then writes a record of the whole move (a line a file: both
+// paths, size and time) to FOLDER/journal and flushes it and the folder before the first file
+// moves, and appends and flushes a line saying it is done at the end.
+// With --backwards it performs the plan the other way round, the floor of the move's undo: each
+// file looked at once where the move left it, recorded, moved back, the folders the plan made
+// removed when empty.
+//
+// usage: plain_mover [--undoable FOLDER] [--backwards] PLAN
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,30 +79,113 @@ bool Move(const std::string& from, const std::string& to) {
   return errno == EXDEV && CopyAcross(from, to);
 }
 
-}  // namespace
+struct TPlan {
+  std::vector<std::string> Folders;
+  std::vector<std::pair<std::string, std::string>> Moves;  // source, target
+};
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: plain_mover PLAN\n");
-    return 2;
-  }
-  std::ifstream plan(argv[1]);
-  int failures = 0;
-  for (std::string line; std::getline(plan, line);) {
+TPlan ReadPlan(const char* path) {
+  TPlan plan;
+  std::ifstream text(path);
+  for (std::string line; std::getline(text, line);) {
     const std::size_t tab = line.find('\t');
     const std::string kind = line.substr(0, tab);
     const std::string rest = tab == std::string::npos ? "" : line.substr(tab + 1);
-    bool ok = true;
-    if (kind == "mkdir") {
-      ok = MakeFolder(rest);
-    } else if (kind == "move") {
-      const std::size_t split = rest.find('\t');
-      ok = Move(rest.substr(0, split), rest.substr(split + 1));
-    }
-    if (!ok) {
-      std::fprintf(stderr, "plain_mover: %s: %s\n", line.c_str(), std::strerror(errno));
-      ++failures;
+    if (kind == "mkdir") plan.Folders.push_back(rest);
+    if (kind != "move") continue;
+    const std::size_t split = rest.find('\t');
+    plan.Moves.emplace_back(rest.substr(0, split), rest.substr(split + 1));
+  }
+  return plan;
+}
+
+// The bare read of the tags a plan needs: the head, where an ID3v2 tag starts, and the ID3v1
+// trailer.
+void ReadTags(const std::string& path) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return;
+  char head[4096];
+  char tail[128];
+  struct stat info {};
+  if (::pread(file, head, sizeof head, 0) >= 0 && ::fstat(file, &info) == 0 &&
+      info.st_size >= static_cast<off_t>(sizeof tail)) {
+    (void)::pread(file, tail, sizeof tail, info.st_size - static_cast<off_t>(sizeof tail));
+  }
+  ::close(file);
+}
+
+bool AppendFlushed(const std::string& folder, const std::string& text) {
+  ::mkdir(folder.c_str(), 0700);
+  const std::string path = folder + "/journal";
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (file < 0) return false;
+  bool ok = ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            ::fsync(file) == 0;
+  ok = ::close(file) == 0 && ok;
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ok = dir >= 0 && ::fsync(dir) == 0 && ok;
+  if (dir >= 0) ::close(dir);
+  return ok;
+}
+
+// What an undoable move knows of each file before it moves it, recorded and flushed.
+bool RecordMoves(const std::string& journal, const TPlan& plan, bool backwards) {
+  std::string record = backwards ? "undo\n" : "move\n";
+  for (const auto& [source, target] : plan.Moves) {
+    const std::string& from = backwards ? target : source;
+    if (!backwards) ReadTags(from);
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0) return false;
+    record += from + "\t" + (backwards ? source : target) + "\t" + std::to_string(info.st_size) +
+              "\t" + std::to_string(info.st_mtim.tv_sec) + "." +
+              std::to_string(info.st_mtim.tv_nsec) + "\n";
+  }
+  return AppendFlushed(journal, record);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string journal;
+  bool backwards = false;
+  int at = 1;
+  for (; at < argc - 1; ++at) {
+    const std::string option = argv[at];
+    if (option == "--backwards") {
+      backwards = true;
+    } else if (option == "--undoable" && at + 1 < argc - 1) {
+      journal = argv[++at];
+    } else {
+      break;
     }
   }
+  if (at != argc - 1) {
+    std::fprintf(stderr, "usage: plain_mover [--undoable FOLDER] [--backwards] PLAN\n");
+    return 2;
+  }
+  const TPlan plan = ReadPlan(argv[at]);
+  if (!journal.empty() && !RecordMoves(journal, plan, backwards)) {
+    std::fprintf(stderr, "plain_mover: the record could not be written\n");
+    return 1;
+  }
+  int failures = 0;
+  const auto fail = [&failures](const std::string& what) {
+    std::fprintf(stderr, "plain_mover: %s: %s\n", what.c_str(), std::strerror(errno));
+    ++failures;
+  };
+  if (!backwards) {
+    for (const std::string& folder : plan.Folders) {
+      if (!MakeFolder(folder)) fail(folder);
+    }
+  }
+  for (const auto& [source, target] : plan.Moves) {
+    const bool ok = backwards ? Move(target, source) : Move(source, target);
+    if (!ok) fail(source);
+  }
+  if (backwards) {
+    for (auto folder = plan.Folders.rbegin(); folder != plan.Folders.rend(); ++folder)
+      ::rmdir(folder->c_str());
+  }
+  if (!journal.empty() && !AppendFlushed(journal, "done\n")) fail(journal);
   return failures == 0 ? 0 : 1;
 }

@@ -14,6 +14,11 @@ range, and the median CPU time (user + system), are given.
 starts empty for each case and keeps the runs of that case, as a user's journal keeps earlier
 moves. For reference, `move` also runs with the journal off (SORRELWRIGHT_JOURNAL=off).
 
+The goals are set against the floor of a move that can be undone (`plain_mover --undoable`): the
+plain mover, plus a bare read of each file's tags and one look at it, plus the journal-sized
+record written and flushed before the first file moves and a line flushed at the end. Each `move`
+is followed by a timed `undo` of it, set against the same floor run backwards (`--backwards`).
+
 usage: time_move.py CLI PLAIN_MOVER [--runs N] [--files N]
 """
 
@@ -60,28 +65,45 @@ def time_case(table, name, cli, plain, work, root, runs):
     plan_path = os.path.join(work, "plan.txt")
     with open(plan_path, "wb") as out:
         out.write(plan)
-    commands = {"sorrelwright-cli move": ([cli, "move", "--root", root], with_journal),
-                "move, journal off": ([cli, "move", "--root", root], without_journal),
-                "plain mkdir + rename": ([plain, plan_path], None)}
-    series = {key: run_bench.Series() for key in commands}
+    floor_journal = os.path.join(work, "floor-journal")
+    shutil.rmtree(floor_journal, ignore_errors=True)
+    # Each entry: the command, its environment, and the command timed right after it on the tree
+    # it left (the undo of a move), or None.
+    commands = {
+        "sorrelwright-cli move": ([cli, "move", "--root", root], with_journal,
+                                  ("sorrelwright-cli undo", [cli, "undo"])),
+        "move, journal off": ([cli, "move", "--root", root], without_journal, None),
+        "plain mkdir + rename": ([plain, plan_path], None, None),
+        "undoable floor": ([plain, "--undoable", floor_journal, plan_path], None,
+                           ("undoable floor backwards",
+                            [plain, "--undoable", floor_journal, "--backwards", plan_path])),
+    }
+    series = {}
     for round_number in range(runs + 1):
-        for key, (command, env) in commands.items():
+        for key, (command, env, after) in commands.items():
             fresh(pristine, source, root)
             os.chdir(work)
-            sample = run_bench.run_once(command, env)
-            if round_number > 0:  # the first round warms up
-                series[key].add(sample)
-    mover, unjournaled, base = series.values()
+            timed = [(key, command)] + ([after] if after else [])
+            for label, line in timed:
+                sample = run_bench.run_once(line, env)
+                if round_number > 0:  # the first round warms up
+                    series.setdefault(label, run_bench.Series()).add(sample)
     for key, s in series.items():
         table.add(f"{key} ({name})", run_bench.ms(s.median()), run_bench.span_ms(s), "",
                   f"cpu {run_bench.ms(s.cpu_median())}")
-    goal = 1.2 if name == "one file system" else 1.3
-    ratio = mover.median() / base.median()
-    table.add(f"move / plain ({name})", f"{ratio:.2f}x", "", "", f"<= {goal:.2f}x", ratio <= goal)
-    table.add(f"move / plain ({name}, cpu)", f"{mover.cpu_median() / base.cpu_median():.2f}x", "",
-              "", "(for reference)")
+    base, floor = series["plain mkdir + rename"], series["undoable floor"]
+    for label, ratio, goal in (
+            ("move / undoable floor", series["sorrelwright-cli move"].median() / floor.median(),
+             1.15),
+            ("undo / undoable floor backwards", series["sorrelwright-cli undo"].median() /
+             series["undoable floor backwards"].median(), 1.15)):
+        table.add(f"{label} ({name})", f"{ratio:.2f}x", "", "", f"<= {goal:.2f}x", ratio <= goal)
+    table.add(f"move / plain ({name})",
+              f"{series['sorrelwright-cli move'].median() / base.median():.2f}x", "", "",
+              "(for reference)")
     table.add(f"move, journal off / plain ({name})",
-              f"{unjournaled.median() / base.median():.2f}x", "", "", "(for reference)")
+              f"{series['move, journal off'].median() / base.median():.2f}x", "", "",
+              "(for reference)")
 
 
 def bench_move(table, cli, plain, runs, files):

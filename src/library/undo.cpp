@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_set>
 
 #include "library/mover.h"
 #include "platform/files.h"
@@ -468,6 +469,12 @@ TUndoResult UndoRunLocked(const TJournal& journal, const TJournalRun& run, std::
   TJournalDone done;
   done.Id = undo.Id;
   std::size_t moveIndex = 0;
+  // What a kill left in the folders the undo works in goes with it; each folder is looked
+  // through once.
+  std::unordered_set<std::string> swept;
+  const auto sweep = [&swept](std::string folder) {
+    if (swept.insert(folder).second) platform::RemoveStrayTemporaries(folder);
+  };
   for (const TStep& step : steps) {
     std::error_code error;
     const bool move = step.Entry->Action == TJournalAction::Move;
@@ -486,10 +493,8 @@ TUndoResult UndoRunLocked(const TJournal& journal, const TJournalRun& run, std::
     } else if (step.Kind == TStepKind::RemoveCopy) {
       result.PutBack.push_back({step.Entry->ToPath, step.Entry->FromPath});
     }
-    // What a kill left in the folders the undo works in goes with it.
-    platform::RemoveStrayTemporaries(platform::FolderPart(step.Current));
-    if (step.Current != step.Entry->FromPath)
-      platform::RemoveStrayTemporaries(platform::FolderPart(step.Entry->FromPath));
+    sweep(platform::FolderPart(step.Current));
+    sweep(platform::FolderPart(step.Entry->FromPath));
     if (!error && move && run.Id.empty() && run.Kind == "move")
       RemoveEmptyParents(platform::FolderPart(step.Current), run.Root);
   }

@@ -505,6 +505,7 @@ std::error_code SyncFolder(const std::string& folder) {
 
 std::error_code MakeFolders(const std::string& path) {
   if (HasZeroByte(path)) return Refused();
+  if (FolderExists(path)) return {};  // the common case: one look, not one for each part
   std::string partial;
   std::size_t start = 0;
   while (start <= path.size()) {
