@@ -98,6 +98,26 @@ class CodePageChoiceTest : public QObject {
     QCOMPARE(std::string(H->Window->CurrentTrack().CodePage.Name()), std::string("Windows-1251"));
   }
 
+  // A new search, started with Start as a person starts it, reads the files in the code page
+  // chosen before.
+  void aNewSearchReadsWithTheChosenCodePage() {
+    const TTrailerFields v1 = TrailerOf(kArtist1251, kTitle1251);
+    const std::string path = H->Add("a.mp3", nullptr, &v1);
+    H->ShowFiles({path});
+    ChooseWindows1251(*H->Window);
+    H->Window.reset();
+    H->Window = std::make_unique<TfrmMain>(H->Prompts);
+    H->Prompts.Answers.push_back(false);  // no Quick Load; the drives are not searched either
+    QString folder = QString::fromStdString(H->Files.Path());
+    folder.chop(1);
+    H->Prompts.Folders.push_back(folder);
+    QTest::mouseClick(H->Window->btnStart, Qt::LeftButton);
+    QTRY_VERIFY(!H->Window->lbFiles->isHidden());
+    QCOMPARE(H->Lines().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(DecodeListLine(H->Lines()[0]).Title), kTitle);
+    QCOMPARE(QString::fromStdString(DecodeListLine(H->Lines()[0]).Artist), kArtist);
+  }
+
   void theID3v2ChoiceIsOffByDefault() {
     const TTagFields v2{.Artist = "Band", .Title = kTitle1251};
     H->ShowFiles({H->Add("a.mp3", v2)});
