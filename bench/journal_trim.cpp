@@ -54,7 +54,9 @@ std::int64_t Fill(const std::string& folder, int runs) {
     std::ofstream(folder + "/blobs/" + blob, std::ios::binary) << bytes;
     const TJournalRun run = SaveRun(i, blob);
     const std::string record = journal::Record(EncodeRun(run));
-    const std::string done = journal::Record(EncodeDone({run.Id, {}, {}}));
+    TJournalDone finished;
+    finished.Id = run.Id;
+    const std::string done = journal::Record(EncodeDone(finished));
     journal << record << done;
     total += static_cast<std::int64_t>(record.size() + done.size()) + kBlobBytes;
   }
