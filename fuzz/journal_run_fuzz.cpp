@@ -48,8 +48,9 @@ void CheckJournal(std::string_view text) {
   fuzz::Require(parsed.Records.size() == parsed.Contents.Runs.size(), "a place for every run");
   std::string written;
   for (std::size_t i = 0; i < parsed.Records.size(); ++i) {
-    const auto& [run, done] = parsed.Records[i];
-    fuzz::Require(inside(run.first, run.second) && inside(done.first, done.second),
+    const auto& [run, done, removed] = parsed.Records[i];
+    fuzz::Require(inside(run.first, run.second) && inside(done.first, done.second) &&
+                      inside(removed.first, removed.second),
                   "records lie inside the text");
     written += journal::Record(EncodeRun(parsed.Contents.Runs[i]));
   }
