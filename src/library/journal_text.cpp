@@ -56,13 +56,29 @@ std::string Hex64(std::uint64_t value) {
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find(separator, start), text.size());
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  TParts reader(text, separator);
+  for (std::string_view part; reader.Next(part);) parts.push_back(part);
   return parts;
+}
+
+bool TParts::Next(std::string_view& part) {
+  if (FStart > FText.size()) return false;
+  const std::size_t end = std::min(FText.find(FSeparator, FStart), FText.size());
+  part = FText.substr(FStart, end - FStart);
+  FStart = end + 1;
+  return true;
+}
+
+TFields::TFields(std::string_view line, char separator) {
+  TParts parts(line, separator);
+  std::string_view part;
+  while (parts.Next(part)) {
+    if (FCount == kMost) {
+      ++FCount;
+      break;
+    }
+    FFields[FCount++] = part;
+  }
 }
 
 }  // namespace journal
@@ -153,8 +169,7 @@ void AppendFingerprint(const TFingerprint& f, std::string& out) {
   AppendShortHex(f.TailHash, out);
 }
 
-bool DecodeFingerprint(const std::vector<std::string_view>& fields, std::size_t at,
-                       TFingerprint& f) {
+bool DecodeFingerprint(const TFields& fields, std::size_t at, TFingerprint& f) {
   return fields.size() >= at + 4 && ToNumber(fields[at], f.Size) &&
          ToNumber(fields[at + 1], f.ModifiedNs) &&
          std::from_chars(fields[at + 2].data(), fields[at + 2].data() + fields[at + 2].size(),
@@ -185,7 +200,7 @@ void AppendEntryStart(std::string_view action, std::string_view from, std::strin
 }
 
 bool DecodeEntry(std::string_view line, TJournalEntry& e) {
-  const std::vector<std::string_view> f = Split(line, ' ');
+  const TFields f(line, ' ');
   if (f.size() < 7 || !ReadPath(f[1], e.FromPath) || !ReadPath(f[2], e.ToPath) ||
       !DecodeFingerprint(f, 3, e.After))
     return false;
@@ -254,7 +269,7 @@ namespace {
 bool WholeRecordAt(std::string_view text, std::string_view& payload, std::size_t& length) {
   const std::size_t lineEnd = text.find('\n');
   if (lineEnd == std::string_view::npos || lineEnd > 64) return false;
-  const std::vector<std::string_view> head = Split(text.substr(0, lineEnd), ' ');
+  const TFields head(text.substr(0, lineEnd), ' ');
   std::size_t size = 0;
   std::uint64_t hash = 0;
   if (head.size() != 3 || head[0] != kRecordMark || !ToNumber(head[1], size) ||
@@ -305,10 +320,59 @@ void ApplyDone(const TJournalDone& done, TJournalRun& run) {
 
 }  // namespace
 
+namespace {
+
+// At least as many as the runs the text holds: every run's record has a line that begins "run ",
+// and no other line does (a path's line breaks are escaped).
+std::size_t RunsAtMost(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("\nrun "); at != std::string_view::npos;
+       at = text.find("\nrun ", at + 1))
+    ++count;
+  return count;
+}
+
+// The runs read so far by their ids (as they stand in the text), for the records that follow a
+// run: what it did, the folders it emptied. Nearly always those follow their run at once, so the
+// index of every id is made only for one that does not.
+class TRunsById {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  explicit TRunsById(std::size_t runs) { FIds.reserve(runs); }
+  void Add(std::string_view id) {
+    if (FIndexed && !id.empty()) FIndex[id] = FIds.size();
+    FIds.push_back(id);
+  }
+  // The latest run with the id, or kNone.
+  std::size_t Find(std::string_view id) {
+    if (!FIds.empty() && FIds.back() == id && !id.empty()) return FIds.size() - 1;
+    if (!FIndexed) {
+      FIndex.reserve(FIds.capacity());
+      for (std::size_t i = 0; i < FIds.size(); ++i) {
+        if (!FIds[i].empty()) FIndex[FIds[i]] = i;
+      }
+      FIndexed = true;
+    }
+    const auto found = FIndex.find(id);
+    return found == FIndex.end() ? kNone : found->second;
+  }
+
+ private:
+  std::vector<std::string_view> FIds;
+  std::unordered_map<std::string_view, std::size_t> FIndex;
+  bool FIndexed = false;
+};
+
+}  // namespace
+
 TParsedJournal ParseJournal(std::string_view text) {
   TParsedJournal parsed;
-  std::unordered_map<std::string_view, std::size_t> byId;  // the ids as they stand in the text
-  byId.reserve(text.size() / 256);
+  // Reserved whole: a journal of many runs fills the vectors once, not again at each doubling.
+  const std::size_t runs = RunsAtMost(text);
+  parsed.Contents.Runs.reserve(runs);
+  parsed.Records.reserve(runs);
+  TRunsById byId(runs);
   std::size_t at = 0;
   while (at < text.size()) {
     std::string_view payload;
@@ -319,25 +383,25 @@ TParsedJournal ParseJournal(std::string_view text) {
     std::vector<std::string> removed;
     const bool whole = WholeRecordAt(text.substr(at), payload, length);
     if (whole && DecodeRemovedFolders(payload, removedOf, removed)) {
-      const auto found = byId.find(removedOf);
-      if (found != byId.end()) {
-        parsed.Contents.Runs[found->second].RemovedFolders = std::move(removed);
-        parsed.Records[found->second].RemovedFolders = {at, length};
+      const std::size_t found = byId.Find(removedOf);
+      if (found != TRunsById::kNone) {
+        parsed.Contents.Runs[found].RemovedFolders = std::move(removed);
+        parsed.Records[found].RemovedFolders = {at, length};
       }
       at += length;
       continue;
     }
     if (whole && payload.starts_with("done ") && DecodeDone(payload, done)) {
-      const auto found = byId.find(done.Id);
-      if (found != byId.end()) {
-        ApplyDone(done, parsed.Contents.Runs[found->second]);
-        parsed.Records[found->second].Done = {at, length};
+      const std::size_t found = byId.Find(done.Id);
+      if (found != TRunsById::kNone) {
+        ApplyDone(done, parsed.Contents.Runs[found]);
+        parsed.Records[found].Done = {at, length};
       }
       at += length;
       continue;
     }
     if (whole && DecodeRun(payload, run)) {
-      if (!run.Id.empty()) byId[IdIn(payload)] = parsed.Contents.Runs.size();
+      byId.Add(run.Id.empty() ? std::string_view() : IdIn(payload));
       parsed.Contents.Runs.push_back(std::move(run));
       parsed.Records.push_back({{at, length}, {}, {}});
       at += length;
@@ -429,8 +493,10 @@ std::string EncodeRun(const TJournalRun& run) {
 }
 
 bool DecodeRun(std::string_view payload, TJournalRun& run) {
-  const std::vector<std::string_view> lines = Split(payload, '\n');
-  const std::vector<std::string_view> head = Split(lines[0], ' ');
+  TParts lines(payload, '\n');
+  std::string_view line;
+  lines.Next(line);
+  const TFields head(line, ' ');
   if (head.size() < 4 || head.size() > 5 || head[0] != "run" || !ToNumber(head[1], run.Time) ||
       !ToNumber(head[3], run.BlobBytes))
     return false;
@@ -442,12 +508,12 @@ bool DecodeRun(std::string_view payload, TJournalRun& run) {
   run.Undoes.clear();
   run.MadeFolders.clear();
   run.Done = true;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].starts_with("rw ") || lines[i].starts_with("mv ")) {
+  while (lines.Next(line)) {
+    if (line.starts_with("rw ") || line.starts_with("mv ")) {
       TJournalEntry entry;
-      if (!DecodeEntry(lines[i], entry)) return false;
+      if (!DecodeEntry(line, entry)) return false;
       run.Entries.push_back(std::move(entry));
-    } else if (!DecodeRunLine(lines[i], run)) {
+    } else if (!DecodeRunLine(line, run)) {
       return false;
     }
   }
@@ -479,15 +545,17 @@ std::string EncodeRemovedFolders(const TJournalDone& done) {
 
 bool DecodeRemovedFolders(std::string_view payload, std::string& id,
                           std::vector<std::string>& folders) {
-  const std::vector<std::string_view> lines = Split(payload, '\n');
-  const std::string_view head = lines[0];
+  TParts lines(payload, '\n');
+  std::string_view head;
+  lines.Next(head);
   if (!head.starts_with("done ") || !head.ends_with(kRemovedFoldersMark) ||
       head.size() <= 5 + kRemovedFoldersMark.size())
     return false;
   id = head.substr(5, head.size() - 5 - kRemovedFoldersMark.size());
   folders.clear();
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::vector<std::string_view> f = Split(lines[i], ' ');
+  std::string_view line;
+  while (lines.Next(line)) {
+    const TFields f(line, ' ');
     std::string path;
     if (f.size() != 3 || f[0] != "at" || !ReadPath(f[2], path)) return false;
     folders.push_back(std::move(path));
@@ -496,12 +564,14 @@ bool DecodeRemovedFolders(std::string_view payload, std::string& id,
 }
 
 bool DecodeDone(std::string_view payload, TJournalDone& done) {
-  const std::vector<std::string_view> lines = Split(payload, '\n');
-  if (!lines[0].starts_with("done ") || lines[0].size() == 5) return false;
+  TParts lines(payload, '\n');
+  std::string_view line;
+  lines.Next(line);
+  if (!line.starts_with("done ") || line.size() == 5) return false;
   done = {};
-  done.Id = lines[0].substr(5);
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::vector<std::string_view> f = Split(lines[i], ' ');
+  done.Id = line.substr(5);
+  while (lines.Next(line)) {
+    const TFields f(line, ' ');
     std::size_t index = 0;
     if (f.size() < 2 || !ToNumber(f[1], index)) return false;
     if (f[0] == "not" && f.size() == 2) {

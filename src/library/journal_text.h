@@ -2,6 +2,7 @@
 // small file helpers. Not for use outside the journal.
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,35 @@ std::uint64_t MixHash(std::string_view bytes);
 void AppendHex(std::string_view bytes, std::string& out);
 std::string Hex64(std::uint64_t value);
 std::vector<std::string_view> Split(std::string_view text, char separator);
+
+// The parts of a text between separators, one after another, as Split gives them, without a
+// vector: the journal reads every line of every record this way.
+class TParts {
+ public:
+  TParts(std::string_view text, char separator) : FText(text), FSeparator(separator) {}
+  // The next part; false once every part has been taken.
+  bool Next(std::string_view& part);
+
+ private:
+  std::string_view FText;
+  char FSeparator;
+  std::size_t FStart = 0;
+};
+
+// The fields of one line, split at a separator: at most kMost of them; a line with more has
+// size() kMost + 1, which no reader takes.
+class TFields {
+ public:
+  static constexpr std::size_t kMost = 16;
+
+  TFields(std::string_view line, char separator);
+  std::size_t size() const { return FCount; }
+  std::string_view operator[](std::size_t i) const { return FFields[i]; }
+
+ private:
+  std::array<std::string_view, kMost> FFields;
+  std::size_t FCount = 0;
+};
 
 template <class T>
 bool ToNumber(std::string_view text, T& value) {

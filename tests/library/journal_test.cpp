@@ -148,6 +148,51 @@ TEST(Journal, AppendedRunsReadBackAndATornLastRecordIsIgnored) {
   EXPECT_EQ(journal.Runs().size(), 1u);
 }
 
+// Two programs saving at once interleave their records: what a run did can come after another
+// run's record, and still applies to its own run (the latest with its id), never to another.
+TEST(Journal, WhatARunDidAppliesToItsOwnRunWhereverItStands) {
+  TTempFolder folder;
+  const TJournal journal(folder / "state");
+  const auto run = [](std::string id, std::vector<std::string> paths) {
+    TJournalRun saved = SaveRun(paths.front());
+    saved.Id = std::move(id);
+    for (std::size_t i = 1; i < paths.size(); ++i)
+      saved.Entries.push_back(RewriteEntry(paths[i], paths[i] + " renamed"));
+    return saved;
+  };
+  ASSERT_FALSE(journal.Append(run("a", {"/m/a0.mp3", "/m/a1.mp3"})));
+  ASSERT_FALSE(journal.Append(run("b", {"/m/b0.mp3", "/m/b1.mp3"})));
+  ASSERT_FALSE(
+      journal.AppendDone({.Id = "a", .NotDone = {0}, .Renamed = {}, .RemovedFolders = {}}));
+  ASSERT_FALSE(journal.Append(run("c", {"/m/c0.mp3"})));  // never done: interrupted
+  ASSERT_FALSE(journal.AppendDone(
+      {.Id = "b", .NotDone = {}, .Renamed = {{1, "/m/b1 (1).mp3"}}, .RemovedFolders = {"/m/x"}}));
+  ASSERT_FALSE(
+      journal.AppendDone({.Id = "nobody", .NotDone = {0}, .Renamed = {}, .RemovedFolders = {}}));
+
+  const std::vector<TJournalRun> runs = journal.Runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(runs[0].Done);
+  ASSERT_EQ(runs[0].Entries.size(), 1u);
+  EXPECT_EQ(runs[0].Entries[0].FromPath, "/m/a1.mp3");
+  EXPECT_TRUE(runs[1].Done);
+  ASSERT_EQ(runs[1].Entries.size(), 2u);
+  EXPECT_EQ(runs[1].Entries[1].ToPath, "/m/b1 (1).mp3");
+  EXPECT_EQ(runs[1].RemovedFolders, std::vector<std::string>{"/m/x"});
+  EXPECT_FALSE(runs[2].Done);
+  EXPECT_EQ(runs[2].Entries.size(), 1u);
+  EXPECT_TRUE(runs[2].RemovedFolders.empty());
+
+  // A run recorded again under the same id (a copied journal): the record after it is its.
+  ASSERT_FALSE(journal.Append(run("a", {"/m/again.mp3"})));
+  ASSERT_FALSE(
+      journal.AppendDone({.Id = "a", .NotDone = {0}, .Renamed = {}, .RemovedFolders = {}}));
+  const std::vector<TJournalRun> again = journal.Runs();
+  ASSERT_EQ(again.size(), 4u);
+  EXPECT_EQ(again[0].Entries.size(), 1u);
+  EXPECT_TRUE(again[3].Entries.empty());
+}
+
 // A record cut short by a kill while it was written is taken away by the next append, which
 // would otherwise stand unread behind it.
 TEST(Journal, AnAppendAfterATornRecordIsReadBack) {
