@@ -39,7 +39,10 @@ bench: bench-build
 # the library's and the command line's under ThreadSanitizer (the background finder's tests among
 # them), each in a build folder of its own. The AddressSanitizer build is clang's, with the fuzz
 # targets and libFuzzer's coverage in it: one build serves the tests and the fuzzing.
-SANITIZER_FLAGS = -DSW_WERROR=ON -DSW_PACKAGING_TESTS=OFF -DSW_DESKTOP_DATA=OFF
+# Their reports need the file and line of each frame, not the variables: line tables only, which
+# compile and link faster than whole debug information.
+SANITIZER_FLAGS = -DSW_WERROR=ON -DSW_PACKAGING_TESTS=OFF -DSW_DESKTOP_DATA=OFF \
+  '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
 ASAN_BUILD ?= build-asan
 
 asan-build: setup
