@@ -152,8 +152,11 @@ def bench_scan(table, cli, walker, tree, runs):
     table.add("scan / one-thread baseline (wall)", f"{ratio:.2f}x", "", "", "<= 1.00x",
               ratio <= 1.0)
     ratio = scan.median() / parallel.median()
-    table.add(f"scan / {jobs}-thread baseline (wall)", f"{ratio:.2f}x", "", "", "<= 1.25x",
-              ratio <= 1.25)
+    table.add(f"scan / {jobs}-thread baseline (wall)", f"{ratio:.2f}x", "", "", "<= 1.10x",
+              ratio <= 1.10)
+    cpu_ratio = scan.cpu_median() / parallel.cpu_median()
+    table.add(f"scan / {jobs}-thread baseline (cpu)", f"{cpu_ratio:.2f}x", "", "", "<= 1.15x",
+              cpu_ratio <= 1.15)
     ratio = scan_one.median() / base.median()
     table.add("scan --jobs 1 / one-thread baseline (wall)", f"{ratio:.2f}x", "", "",
               "(for reference)")

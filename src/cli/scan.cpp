@@ -147,13 +147,16 @@ class TPrinter {
   explicit TPrinter(bool json) : FJson(json) {}
 
   void Add(const std::string& line) {
-    if (!SeparatorsInPlace(line)) {
-      ++FSeparatorPaths;  // split, the line would name another file
-      return;
-    }
-    if (!FJson && !FitsOneTextLine(line)) {
-      ++FBrokenPaths;
-      return;
+    // One pass tells the usual line; the others are looked at again for what is wrong.
+    if (!IsWritableListLine(line)) {
+      if (!SeparatorsInPlace(line)) {
+        ++FSeparatorPaths;  // split, the line would name another file
+        return;
+      }
+      if (!FJson) {
+        ++FBrokenPaths;  // a line break, which JSON can hold
+        return;
+      }
     }
     if (FJson) {
       const TListItem item = DecodeListLine(line);

@@ -155,9 +155,10 @@ void TFileFinder::SearchFolder(const std::string& path, dev_t rootDevice) {
     if (FReaders.empty()) {
       AddEntry(path, entry.Name, readable);
     } else {
-      Submit(path, entry.Name, readable);
+      AddToRun(path, entry.Name, readable);
     }
   }
+  SubmitRun();  // the folder's last run
   if (Terminated()) return;
   for (const auto& entry : entries) {
     // Hidden folders, links to folders and other file systems are not descended.
@@ -191,6 +192,9 @@ void TFileFinder::AppendLocked(std::string&& line, std::string_view folder) {
   if (newFolder) copy = folder;
   FResults.push_back(std::move(line));
   if (newFolder) LastFolder.swap(copy);
+}
+
+void TFileFinder::NotifyIfWantedLocked() {
   if (FWanted != 0 && FResults.size() >= FWanted) FLinesReady.notify_one();
 }
 
@@ -214,10 +218,13 @@ void TFileFinder::AddEntry(const std::string& path, const std::string& name, boo
   } catch (...) {
     // The entry could not be added: it is dropped and LastFolder keeps its value.
   }
+  NotifyIfWantedLocked();
 }
 
 void TFileFinder::StartReaders(int count) {
-  FQueueLimit = 32 * static_cast<std::size_t>(count);
+  // A few runs a reader wait to be taken: enough that none runs dry while the search lists the
+  // next folder.
+  FQueueLimit = 8 * static_cast<std::size_t>(count);
   for (int i = 0; i < count; ++i) {
     try {
       FReaders.emplace_back([this] { ReadJobs(); });
@@ -236,20 +243,34 @@ void TFileFinder::StopReaders() {
   for (std::thread& reader : FReaders) reader.join();
 }
 
-void TFileFinder::Submit(const std::string& path, const std::string& name, bool readable) {
-  WaitForRoom();
+void TFileFinder::AddToRun(const std::string& folder, const std::string& name, bool readable) {
+  const std::size_t namesSize = FRun.Names.size();
   try {
-    TReadJob job;
-    job.Path.reserve(path.size() + name.size());
-    job.Path.assign(path).append(name);
-    job.FolderLength = path.size();
-    job.Readable = readable;
-    std::unique_lock lock(FQueueLock);
-    FSpace.wait(lock, [this] { return FQueue.size() < FQueueLimit; });
-    FQueue.push_back(std::move(job));
+    if (FRun.Entries.empty()) FRun.Folder = folder;
+    FRun.Names += name;
+    FRun.Entries.push_back({FRun.Names.size(), readable});
   } catch (...) {
-    return;  // the entry could not be queued: it is dropped, as in AddEntry
+    FRun.Names.resize(namesSize);  // the entry could not be queued: dropped, as in AddEntry
+    return;
   }
+  if (FRun.Entries.size() == kRunFiles) SubmitRun();
+}
+
+void TFileFinder::SubmitRun() {
+  if (FRun.Entries.empty()) return;
+  WaitForRoom();
+  {
+    std::unique_lock lock(FQueueLock);
+    // Once full, the queue is let run down to half before the search goes on, so that it is
+    // woken once for many runs rather than once for each.
+    if (QueueFullLocked()) FSpace.wait(lock, [this] { return QueueHalfEmptyLocked(); });
+    try {
+      FRuns.push_back(std::move(FRun));
+    } catch (...) {
+      // The run could not be queued: its entries are dropped, as in AddEntry.
+    }
+  }
+  FRun = TReadRun();
   FWork.notify_one();
 }
 
@@ -258,40 +279,65 @@ void TFileFinder::ReadJobs() {
   TMP3File track;
   track.CodePage = FTrack.CodePage;  // set before Start, read-only since
   track.V2CodePage = FTrack.V2CodePage;
+  std::string path;  // reused from file to file
   std::unique_lock lock(FQueueLock);
   for (;;) {
-    FWork.wait(lock, [this] { return FNextJob < FQueue.size() || FWalkEnded; });
-    if (FNextJob == FQueue.size()) return;  // the walk has ended and every entry is taken
-    // The entry stays where it is until its line is appended: a deque keeps its elements in
+    FWork.wait(lock, [this] { return FNextRun < FRuns.size() || FWalkEnded; });
+    if (FNextRun == FRuns.size()) return;  // the walk has ended and every run is taken
+    // The run stays where it is until its lines are appended: a deque keeps its elements in
     // place while others are added at the back or removed at the front.
-    TReadJob& job = FQueue[FNextJob++];
+    TReadRun& run = FRuns[FNextRun++];
+    if (QueueHalfEmptyLocked()) FSpace.notify_one();
     lock.unlock();
-    std::string line = LineOf(job.Path, job.Readable, track);
+    ReadRun(run, track, path);
     lock.lock();
-    job.Line = std::move(line);
-    job.Ready = true;
+    run.Ready = true;
     CommitReadyLocked();
+  }
+}
+
+void TFileFinder::ReadRun(TReadRun& run, TMP3File& track, std::string& path) {
+  std::size_t nameStart = 0;
+  for (const TRunEntry& entry : run.Entries) {
+    try {
+      path.assign(run.Folder).append(run.Names, nameStart, entry.NameEnd - nameStart);
+      run.Lines.push_back(LineOf(path, entry.Readable, track));
+    } catch (...) {
+      // The entry could not be read: it is dropped, as in AddEntry.
+    }
+    nameStart = entry.NameEnd;
   }
 }
 
 void TFileFinder::CommitReadyLocked() {
   std::size_t ready = 0;
-  while (ready < FQueue.size() && FQueue[ready].Ready) ++ready;
+  while (ready < FRuns.size() && FRuns[ready].Ready) ++ready;
   if (ready == 0) return;
   {
     std::lock_guard lock(FLock);
     for (std::size_t i = 0; i < ready; ++i) {
-      TReadJob& job = FQueue[i];
-      try {
-        AppendLocked(std::move(job.Line), std::string_view(job.Path).substr(0, job.FolderLength));
-      } catch (...) {
-        // The entry could not be added: it is dropped and LastFolder keeps its value.
+      TReadRun& run = FRuns[i];
+      for (std::string& line : run.Lines) {
+        try {
+          AppendLocked(std::move(line), run.Folder);
+        } catch (...) {
+          // The entry could not be added: it is dropped and LastFolder keeps its value.
+        }
       }
     }
+    NotifyIfWantedLocked();
   }
-  FQueue.erase(FQueue.begin(), FQueue.begin() + static_cast<std::ptrdiff_t>(ready));
-  FNextJob -= ready;
-  FSpace.notify_one();
+  FRuns.erase(FRuns.begin(), FRuns.begin() + static_cast<std::ptrdiff_t>(ready));
+  FNextRun -= ready;
+  if (QueueHalfEmptyLocked()) FSpace.notify_one();
+}
+
+bool TFileFinder::QueueFullLocked() const {
+  return FRuns.size() - FNextRun >= FQueueLimit || FRuns.size() >= kReadRunsLimit * FQueueLimit;
+}
+
+bool TFileFinder::QueueHalfEmptyLocked() const {
+  return FRuns.size() - FNextRun <= FQueueLimit / 2 && FRuns.size() < kReadRunsLimit * FQueueLimit;
 }
 
 }  // namespace sorrelwright

@@ -1,6 +1,7 @@
 #include "library/list_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/files.h"
@@ -31,6 +32,14 @@ std::string JoinFields(std::string_view path, std::string_view artist, std::stri
   line += kSeparators[4];
   line += track;
   return line;
+}
+
+// Whether one of the eight bytes of `word` is below `limit` (at most 0x80): subtracting `limit`
+// from such a byte sets its top bit, which the byte itself does not have. A byte that borrows
+// from the next one was below `limit` itself, so the answer is exact.
+constexpr bool HasByteBelow(std::uint64_t word, unsigned limit) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  return ((word - kOnes * limit) & ~word & (kOnes * 0x80)) != 0;
 }
 
 // Takes the text before `separator` out of `rest`; empty, with `rest` unchanged, when it is
@@ -121,7 +130,29 @@ bool SeparatorsInPlace(std::string_view line) {
 }
 
 bool IsWritableListLine(std::string_view line) {
-  return FitsOneTextLine(line) && SeparatorsInPlace(line);
+  // FitsOneTextLine and SeparatorsInPlace in one pass, which every line a search prints or saves
+  // takes. Only bytes up to CR matter; eight bytes without one are passed over at once.
+  char next = kSeparators[0];
+  const auto inPlace = [&next](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > '\r') return true;
+    if (c == '\r' || c == '\n') return false;
+    if (byte < kSeparators[0] || byte > kSeparators[4]) return true;
+    return c == next++;  // else out of order, or a second one
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= line.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + at, sizeof word);
+    if (!HasByteBelow(word, '\r' + 1)) continue;
+    for (std::size_t i = at; i < at + 8; ++i) {
+      if (!inPlace(line[i])) return false;
+    }
+  }
+  for (; at < line.size(); ++at) {
+    if (!inPlace(line[at])) return false;
+  }
+  return next == kSeparators[0] || next == kSeparators[4] + 1;
 }
 
 bool PathFitsListLine(std::string_view path) {

@@ -81,7 +81,7 @@ void TMP3File::LoadListFields(const std::string& path) {
   Clear();
   platform::TFileReader file;
   if (!OpenTrack(file, path, *this)) return;
-  V2Tag.ReadTag(file, V2CodePage);
+  V2Tag.ReadListFields(file, V2CodePage);
   if (V2Tag.HasTag) return;
   V1Tag.ReadTag(file, CodePage);
   if (!V1Tag.HasTag) ParseName(path);

@@ -136,15 +136,24 @@ const TFrameCodes& FrameTableOf(std::uint8_t version) {
   return kFrameCodes23;
 }
 
-// Walks the frames of the tag at the start of the file into `values`.
-void WalkTag(TByteSource& file, TRawValues& values) {
+// A bit for each slot.
+using TSlotSet = std::uint32_t;
+constexpr TSlotSet kEverySlot = (TSlotSet{1} << kSlotCount) - 1;
+// What a list line shows: no year, no comment.
+constexpr TSlotSet kListSlots = (TSlotSet{1} << kTitleSlot) | (TSlotSet{1} << kArtistSlot) |
+                                (TSlotSet{1} << kAlbumSlot) | (TSlotSet{1} << kTrackSlot) |
+                                (TSlotSet{1} << kGenreSlot);
+
+// Walks the frames of the tag at the start of the file into `values`, those of the `wanted`
+// slots only.
+void WalkTag(TByteSource& file, TRawValues& values, TSlotSet wanted = kEverySlot) {
   id3v2::TFrameWalk walk(file);
   const TFrameCodes& table = FrameTableOf(walk.Version());
   id3v2::TFrame frame;
   std::string data;
   while (walk.Next(frame)) {
     const int slot = SlotOf(table, frame.IdView());
-    if (slot < 0) continue;
+    if (slot < 0 || ((wanted >> slot) & 1u) == 0) continue;
     const id3v2::TFrameData read = walk.Data(frame, id3v2::kValueLimit, data);
     if (read != id3v2::TFrameData::Unreadable)
       values.Store(static_cast<std::size_t>(slot), data, read == id3v2::TFrameData::Cut);
@@ -226,6 +235,15 @@ bool TID3v2::ReadTag(const std::string& path, const TCodePage& codePage) {
 }
 
 bool TID3v2::ReadTag(const platform::TFileReader& file, const TCodePage& codePage) {
+  return Read(file, codePage, /*listFieldsOnly=*/false);
+}
+
+bool TID3v2::ReadListFields(const platform::TFileReader& file, const TCodePage& codePage) {
+  return Read(file, codePage, /*listFieldsOnly=*/true);
+}
+
+bool TID3v2::Read(const platform::TFileReader& file, const TCodePage& codePage,
+                  bool listFieldsOnly) {
   Clear();
   TagInfo info;
   if (!ProbeHeader(file, info)) return false;
@@ -236,7 +254,7 @@ bool TID3v2::ReadTag(const platform::TFileReader& file, const TCodePage& codePag
   if (Version < 2 || Version > 4 || TagSize == 0) return true;
   TByteSource source(file);
   TRawValues values;
-  WalkTag(source, values);
+  WalkTag(source, values, listFieldsOnly ? kListSlots : kEverySlot);
   // Each field is decoded into its own string, which Clear left empty with its capacity.
   const auto text = [&](std::size_t slot, TV2Field field, std::string& out) {
     if (DecodeField(values[slot], 1, codePage, AppendTextFrame, out))
@@ -245,17 +263,18 @@ bool TID3v2::ReadTag(const platform::TFileReader& file, const TCodePage& codePag
   text(kTitleSlot, TV2Field::Title, Title);
   text(kArtistSlot, TV2Field::Artist, Artist);
   text(kAlbumSlot, TV2Field::Album, Album);
+  std::string track;
+  text(kTrackSlot, TV2Field::Track, track);
+  Track = static_cast<std::uint8_t>(TrackFromText(track) & 0xFF);
+  text(kGenreSlot, TV2Field::Genre, Genre);
+  CutGenre(Genre);
+  if (listFieldsOnly) return true;
   text(kYearSlot, TV2Field::Year, Year);
   if (Version == 4) CutToYear(Year);
   if (Year.empty() && values[kOtherYearSlot].Found) {
     text(kOtherYearSlot, TV2Field::Year, Year);
     if (Version != 4) CutToYear(Year);  // TDRC in a 2.3 tag
   }
-  std::string track;
-  text(kTrackSlot, TV2Field::Track, track);
-  Track = static_cast<std::uint8_t>(TrackFromText(track) & 0xFF);
-  text(kGenreSlot, TV2Field::Genre, Genre);
-  CutGenre(Genre);
   if (DecodeField(values[kCommentSlot], 4, codePage, AppendCommentText, Comment))
     MarkReadThroughCodePage(TV2Field::Comment);
   return true;

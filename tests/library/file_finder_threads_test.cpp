@@ -192,13 +192,44 @@ void GenerateTree(const std::string& root, unsigned seed) {
 TEST(FileFinder, ReadersGiveTheLinesOfTheOneThreadWalkInItsOrder) {
   TTempFolder generated;
   GenerateTree(generated.Path(), 17);
-  for (const std::string& root : {generated.Path(), std::string(SW_TEST_DATA "/")}) {
+  // A folder of many more files than the readers are handed at once.
+  TTempFolder large;
+  BuildLargeFolder(large);
+  for (const std::string& root : {generated.Path(), std::string(SW_TEST_DATA "/"), large.Path()}) {
     const Lines alone = Search(root, kMask, 1);
     ASSERT_GT(alone.size(), 10u) << root;
     for (const int jobs : {2, 3, 8, 0}) {
       EXPECT_EQ(Search(root, kMask, jobs), alone) << root << ", jobs " << jobs;
     }
   }
+}
+
+// While one reader is held at the first file, the others read on, but only so far ahead of it:
+// the lines waiting behind it are bounded. Once it goes on, every line comes in walk order.
+TEST(FileFinder, AReaderHeldAtTheFirstFileKeepsTheOthersWithinABound) {
+  TTempFolder root;
+  constexpr int kFiles = 6000;
+  for (int i = 0; i < kFiles; ++i)
+    WriteFileBytes(root / ("f" + std::to_string(10000 + i) + ".mp3"), "");
+  const Lines alone = Search(root.Path(), kMask, 1);
+  ASSERT_EQ(alone.size(), static_cast<std::size_t>(kFiles));
+  int opened = 0;  // by the other readers while the first was held, the held one's own included
+  test::TFaultScope faults;
+  faults.RunOnNthCall(platform::TOperation::Open, 1, [&opened] {
+    // Held until the others have stopped: no open for 300 ms.
+    for (int seen = -1; seen != opened;) {
+      seen = opened;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      opened = platform::CallCount(platform::TOperation::Open);
+    }
+  });
+  const Lines lines = Search(root.Path(), kMask, 4);
+  faults.Clear();
+  EXPECT_EQ(lines, alone);
+  // The others went on, but stopped well short of the end: the held reader's own run aside,
+  // nothing else held them.
+  EXPECT_GT(opened, 1);
+  EXPECT_LT(opened, kFiles / 2);
 }
 
 // The threads of this process, from the "Threads:" line of its status.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,30 @@ TEST(IsWritableListLine, AcceptsOnlyLinesWhoseSeparatorsAreInPlace) {
     EXPECT_EQ(JoinListLines({row.Line}), row.Writable ? row.Line + "\r\n" : "")
         << testing::PrintToString(row.Line);
   }
+}
+
+// The one pass of IsWritableListLine against its two rules, on seeded lines of up to 40 bytes
+// (the pass takes eight at a time): mostly bytes that do not matter, then some that do.
+TEST(IsWritableListLine, IsBothRulesTogether) {
+  const std::string matter = std::string("\x01\x02\x03\x04\x05\r\n\0\x06\x0E", 10);
+  const std::string plain = "a \xFF\x80";
+  std::mt19937 random(3);
+  std::size_t writable = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    const std::size_t length = random() % 41;
+    for (std::size_t at = 0; at < length; ++at) {
+      const std::string& bytes = random() % 4 == 0 ? matter : plain;
+      line += bytes[random() % bytes.size()];
+    }
+    // Half of the lines get the five separators in place somewhere, so that both answers come.
+    if (i % 2 == 0) line.insert(random() % (line.size() + 1), "\x01\x02\x03\x04\x05");
+    const bool expected = FitsOneTextLine(line) && SeparatorsInPlace(line);
+    writable += expected ? 1 : 0;
+    ASSERT_EQ(IsWritableListLine(line), expected) << testing::PrintToString(line);
+  }
+  EXPECT_GT(writable, 1000u);
+  EXPECT_LT(writable, 19000u);
 }
 
 TEST(PathFitsListLine, RefusesSeparatorsAndLineBreaksAnywhere) {

@@ -227,7 +227,7 @@ TEST(LoadListFields, GivesTheLineLoadGivesAndDecodesNothingElse) {
   TTempFolder folder;
   const std::string v2 =
       Tag(3, Frame23("TIT2", Latin1Text("V2 Title")) + Frame23("TPE1", Latin1Text("V2 Artist")) +
-                 Frame23("TCON", Latin1Text("(17)Rock")) +
+                 Frame23("TCON", Latin1Text("(17)Rock")) + Frame23("TYER", Latin1Text("2001")) +
                  Frame23("COMM", std::string("\0engd\0a comment", 16)));
   const std::string v1 = Trailer({"V1 Title", "V1 Artist", "V1 Album", "1999", "c", 4, 17});
   struct TCase {
@@ -249,11 +249,18 @@ TEST(LoadListFields, GivesTheLineLoadGivesAndDecodesNothingElse) {
     if (!c.Bytes.empty()) WriteFileBytes(path, c.Bytes);
     TMP3File full;
     full.Load(path);
+    if (c.Bytes.starts_with(v2)) {
+      ASSERT_EQ(full.V2Tag.Year, "2001");
+      ASSERT_EQ(full.V2Tag.Comment, "a comment");
+    }
     TMP3File listed;
     listed.FileInfo.Artist = "left over";
     listed.LoadListFields(path);
     EXPECT_EQ(EncodeListLine(path, listed), EncodeListLine(path, full)) << c.Name;
     EXPECT_EQ(listed.V2Tag.HasTag, full.V2Tag.HasTag) << c.Name;
+    // The year and the comment of the version 2 tag are no part of the line.
+    EXPECT_EQ(listed.V2Tag.Year, "") << c.Name;
+    EXPECT_EQ(listed.V2Tag.Comment, "") << c.Name;
     EXPECT_EQ(listed.V1Tag.HasTag, c.Decoded1) << c.Name;
     EXPECT_EQ(listed.V1Tag.Title, c.Decoded1 ? "V1 Title" : "") << c.Name;
     EXPECT_EQ(listed.FileInfo.HasFileInfo, c.NameRead) << c.Name;

@@ -81,23 +81,39 @@ class TFileFinder {
   static std::string LineOf(const std::string& path, bool readable, TMP3File& track);
   // Appends a line under FLock (held by the caller).
   void AppendLocked(std::string&& line, std::string_view folder);
+  // Wakes a TakeLines that waits, once the lines it asks for are there; under FLock.
+  void NotifyIfWantedLocked();
   void WaitForRoom();
   void MarkEnded();
 
-  // Parallel reading: the search thread queues the entries in walk order; readers take them in
-  // that order, and whoever completes the first waiting entries appends their lines.
-  struct TReadJob {
-    std::string Path;
-    std::size_t FolderLength = 0;
+  // Parallel reading: the search thread hands the readers runs of up to kRunFiles entries of one
+  // folder, in walk order, one lock and at most one wake-up a run. A reader reads a whole run,
+  // and whoever completes the first waiting runs appends their lines.
+  static constexpr std::size_t kRunFiles = 16;
+  struct TRunEntry {
+    std::size_t NameEnd = 0;  // where its name ends in TReadRun::Names
     bool Readable = false;
+  };
+  struct TReadRun {
+    std::string Folder;
+    std::string Names;  // the entries' names, one after another
+    std::vector<TRunEntry> Entries;
+    std::vector<std::string> Lines;
     bool Ready = false;
-    std::string Line;
   };
   void StartReaders(int count);
   void StopReaders();
-  void Submit(const std::string& path, const std::string& name, bool readable);
+  void AddToRun(const std::string& folder, const std::string& name, bool readable);
+  void SubmitRun();
   void ReadJobs();
+  static void ReadRun(TReadRun& run, TMP3File& track, std::string& path);
   void CommitReadyLocked();
+  // The search waits while FQueueLimit runs wait for a reader, or while kReadRunsLimit times as
+  // many wait for their lines to be appended (behind a run that a reader is slow with); then
+  // until half of those are taken and the runs are fewer.
+  static constexpr std::size_t kReadRunsLimit = 4;
+  bool QueueFullLocked() const;
+  bool QueueHalfEmptyLocked() const;
 
   std::string FMask;
   std::vector<std::string> FRoots;
@@ -118,11 +134,12 @@ class TFileFinder {
   std::mutex FQueueLock;  // guards the members below; taken before FLock, never after
   std::condition_variable FWork;
   std::condition_variable FSpace;
-  std::deque<TReadJob> FQueue;
-  std::size_t FNextJob = 0;  // index in FQueue of the first entry no reader has taken
-  std::size_t FQueueLimit = 0;
+  std::deque<TReadRun> FRuns;
+  std::size_t FNextRun = 0;     // index in FRuns of the first run no reader has taken
+  std::size_t FQueueLimit = 0;  // runs waiting for a reader
   bool FWalkEnded = false;
   std::vector<std::thread> FReaders;
+  TReadRun FRun;  // the search thread's run being filled, not yet handed over
 
   // Used by the search thread alone, file after file, when it reads the files itself, so that
   // their strings keep their capacity; LoadListFields clears it for each.

@@ -33,6 +33,9 @@ class TID3v2 {
   // bytes. Whether a tag was found is told by HasTag.
   bool ReadTag(const std::string& path, const TCodePage& codePage = {});
   bool ReadTag(const platform::TFileReader& file, const TCodePage& codePage = {});
+  // The same for a list line: title, artist, album, track and genre; year and comment are left
+  // empty, and their frames are neither copied nor decoded.
+  bool ReadListFields(const platform::TFileReader& file, const TCodePage& codePage = {});
 
   void SetTitle(std::string_view value);
   void SetArtist(std::string_view value);
@@ -76,6 +79,9 @@ class TID3v2 {
   void MarkReadThroughCodePage(TV2Field field) {
     CodePageFields |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(field));
   }
+
+ private:
+  bool Read(const platform::TFileReader& file, const TCodePage& codePage, bool listFieldsOnly);
 };
 
 // The largest tag body the header's four 7-bit size bytes hold.
