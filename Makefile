@@ -41,8 +41,10 @@ bench: bench-build
 # targets and libFuzzer's coverage in it: one build serves the tests and the fuzzing.
 # Their reports need the file and line of each frame, not the variables: line tables only, which
 # compile and link faster than whole debug information.
+# The library's tests run in shards of many tests a process there: a sanitized process is slow
+# to start.
 SANITIZER_FLAGS = -DSW_WERROR=ON -DSW_PACKAGING_TESTS=OFF -DSW_DESKTOP_DATA=OFF \
-  '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
+  '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' -DSW_TEST_SHARDS=8
 ASAN_BUILD ?= build-asan
 
 asan-build: setup
