@@ -32,7 +32,7 @@ const std::string kWhole = "The Long Way Round To The Seaside Town";
 const std::string kCut = kWhole.substr(0, 30);
 const std::string kSpaced = std::string(29, 'a') + " Two";
 
-const TValueCase kCases[] = {
+const TValueCase kValueCases[] = {
     {"v2 when sound", Title, {"Low Tide", "Low Tide", "Low Tide"}, "Low Tide", V2, false, ""},
     {"letter case is no disagreement", Artist, {"ABBA", "Abba", "abba"}, "ABBA", V2, false, ""},
     {"sources that differ",
@@ -126,7 +126,7 @@ const TValueCase kCases[] = {
 };
 
 TEST(BestValues, TableOfRealWorldCases) {
-  for (const TValueCase& row : kCases) {
+  for (const TValueCase& row : kValueCases) {
     SCOPED_TRACE(row.Label);
     const TProposal proposal = ProposeValue(row.Field, row.Texts, row.Order);
     EXPECT_EQ(proposal.Value, row.Value);

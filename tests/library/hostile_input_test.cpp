@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fault_scope.h"
+#include "file_finder_checks.h"
 #include "fixtures.h"
 #include "library/file_finder.h"
 #include "library/list_line.h"
@@ -33,16 +34,9 @@ namespace sorrelwright {
 namespace {
 
 using test::ReadFileBytes;
+using test::Search;
 using test::TTempFolder;
 using test::WriteFileBytes;
-
-std::vector<std::string> Search(const std::string& root, int jobs = 0) {
-  TFileFinder finder(true, "*.mp3", root);
-  finder.SetJobs(jobs);
-  finder.Start();
-  finder.Wait();
-  return finder.Results();
-}
 
 TSaveResult Save(const std::string& path) {
   TMP3File track;
@@ -378,7 +372,7 @@ TEST(VanishingFiles, DuringASearchAreLeftOutOrListedAndTheSearchEnds) {
   });
   // On one thread the search lists b only after that open; with readers the walk may have
   // listed b already, and its files would be kept by their names like a/2.mp3.
-  const auto lines = Search(root, 1);
+  const auto lines = Search(root, test::kMask, 1);
   faults.Clear();
   std::vector<std::string> names;
   for (const auto& line : lines) names.push_back(DecodeListLine(line).FileName);

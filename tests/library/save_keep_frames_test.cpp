@@ -32,7 +32,7 @@ TSaveResult SaveKeepingFrames(const std::string& path) {
   return SaveTrack(request, track);
 }
 
-std::string ExpectedTag(const std::string& carried) {
+std::string ExpectedTagCarrying(const std::string& carried) {
   TID3v2 tag;
   tag.SetTitle("New");
   tag.SetArtist("Band");
@@ -59,7 +59,7 @@ TEST(SaveKeepFrames, Version23FramesCarriedAsTheyAreButTheFieldsAndTheComment) {
   const TSaveResult result = SaveKeepingFrames(path);
   ASSERT_TRUE(result.Saved) << result.WriteError;
   // The emptied album is gone, not kept from the old tag; the picture comes first.
-  EXPECT_EQ(test::ReadFileBytes(path), ExpectedTag(picture + kept) + audio);
+  EXPECT_EQ(test::ReadFileBytes(path), ExpectedTagCarrying(picture + kept) + audio);
   ASSERT_EQ(result.Dropped.size(), 2u);
   EXPECT_EQ(result.Dropped[0], "COMM: 12 bytes (the comment the marker takes the place of)");
   EXPECT_EQ(result.Dropped[1], "ID3v1 tag at the end of the audio: 128 bytes");
@@ -89,7 +89,7 @@ TEST(SaveKeepFrames, Version24TextsConvertedAndFramesWithoutAFormNamed) {
       Frame23("TPE3", kino) + Frame23("TORY", Latin1Text("1999")) +
       Frame23("TXXX", Latin1Text(std::string("REPLAYGAIN_TRACK_GAIN\0-6.5 dB", 29))) +
       Frame23("COMM", std::string("\0engiTunNORM\0 0001", 18));
-  EXPECT_EQ(test::ReadFileBytes(path), ExpectedTag(carried) + audio);
+  EXPECT_EQ(test::ReadFileBytes(path), ExpectedTagCarrying(carried) + audio);
   const std::vector<std::string> dropped = {"TDRL: 11 bytes (ID3v2.3 has no form for it)",
                                             "TSOP: 10 bytes (ID3v2.3 has no form for it)",
                                             "TENC: 8 bytes (marked to go when the tag changes)"};
@@ -111,7 +111,7 @@ TEST(SaveKeepFrames, Version22NamesBecomeVersion23Names) {
   const std::string carried = Frame23("TPE2", Latin1Text("Various")) +
                               Frame23("USLT", std::string("\0eng\0words", 10)) +
                               Frame23("TDAT", Latin1Text("0302"));
-  EXPECT_EQ(test::ReadFileBytes(path), ExpectedTag(carried) + audio);
+  EXPECT_EQ(test::ReadFileBytes(path), ExpectedTagCarrying(carried) + audio);
   EXPECT_EQ(result.Dropped, std::vector<std::string>{"CRM: 9 bytes (ID3v2.3 has no form for it)"});
 }
 

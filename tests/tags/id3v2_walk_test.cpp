@@ -40,7 +40,7 @@ std::string Repeated(std::string_view piece, std::size_t length) {
 
 const std::string kImage = std::string("\xFF\xD8\xFF\xE0", 4) + Repeated("JFIF0A1B", 1000);
 
-TTagContents ContentsOf(const std::string& path) {
+TTagContents ContentsOfFile(const std::string& path) {
   platform::TFileReader file;
   EXPECT_FALSE(file.Open(path));
   return ReadTagContents(file, true);
@@ -72,7 +72,7 @@ TEST(ID3v2PlainSizes, EveryFrameSizeFrom1To4096ReadsEveryValue) {
       WriteFileBytes(path, Tag(4, frames, size % 2 == 0 ? 0 : 40) + audio);
       TID3v2 tag;
       tag.ReadTag(path);
-      const TTagContents contents = ContentsOf(path);
+      const TTagContents contents = ContentsOfFile(path);
       const bool read = tag.Title == Trim(title) && tag.Album == Trim(album) &&
                         tag.Artist == "Artist" && tag.Comment == "Comment" &&
                         contents.OtherFrames.size() == 2 && contents.OtherFrames[0].Id == "COMM" &&
@@ -114,7 +114,7 @@ TEST(ID3v2PlainSizes, WhenNeitherWalksCleanlyTheOneFindingMoreKnownFramesIsTaken
   tag.ReadTag(folder / "a.mp3");
   EXPECT_EQ(tag.Artist, "Band");
   EXPECT_EQ(tag.Album, "Album");
-  const TTagContents contents = ContentsOf(folder / "a.mp3");
+  const TTagContents contents = ContentsOfFile(folder / "a.mp3");
   EXPECT_EQ(contents.UnreadBytes, 21);
   EXPECT_NE(LossSummary(contents).find("an unreadable part of the ID3v2 tag (21 bytes)"),
             std::string::npos)
@@ -166,7 +166,7 @@ TEST(ID3v2ExtendedHeader, AFlagWithoutTheHeaderIsReadPast) {
   }
   TTempFolder folder;
   WriteFileBytes(folder / "a.mp3", cases[0].File + Audio(64));
-  const TTagContents contents = ContentsOf(folder / "a.mp3");
+  const TTagContents contents = ContentsOfFile(folder / "a.mp3");
   ASSERT_EQ(contents.OtherFrames.size(), 1u);
   EXPECT_EQ(contents.OtherFrames[0].Id, "PRIV");
 }

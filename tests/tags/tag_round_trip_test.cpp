@@ -17,7 +17,7 @@ struct TRoundTripCase {
   std::string Year, Genre, Comment;
 };
 
-const TRoundTripCase kCases[] = {
+const TRoundTripCase kRoundTripCases[] = {
     {"latin1", "Song", "Caf\xC3\xA9 M\xC3\xBCller", "Record", 3, "1999", "Rock", "Sorrelwright"},
     {"cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80",
      "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE", "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0", 12,
@@ -68,7 +68,7 @@ TEST_P(RoundTrip, ReadingBackGivesTheFieldsAndRewritingTheSameBytes) {
   EXPECT_EQ(read.BuildTag(), written.BuildTag());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, testing::ValuesIn(kRoundTripCases),
                          [](const testing::TestParamInfo<TRoundTripCase>& info) {
                            return std::string(info.param.Name);
                          });
