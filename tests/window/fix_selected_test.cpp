@@ -45,7 +45,6 @@ class FixSelectedTest : public QObject {
  private slots:
   void init() {
     H = std::make_unique<TWindowHarness>();
-    ::setenv("XDG_STATE_HOME", H->Work.Path().c_str(), 1);  // the journal of this test only
     // An ID3v2 artist without a title, the rest in the ID3v1 trailer.
     const TTagFields kestrel{.Artist = "Kestrel"};
     const TTrailerFields lowTide = V1("", "Low Tide", "2001", 1);

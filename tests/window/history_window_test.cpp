@@ -25,10 +25,7 @@ class HistoryWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    H = std::make_unique<TWindowHarness>();
-    ::setenv("XDG_STATE_HOME", H->Work.Path().c_str(), 1);  // the journal of this test only
-  }
+  void init() { H = std::make_unique<TWindowHarness>(); }
   void cleanup() { H.reset(); }
 
   void theEditMenuNamesItsStepsAndCtrlZTakesTheNewestFirst() {

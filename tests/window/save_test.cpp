@@ -71,7 +71,6 @@ class SaveTest : public QObject {
   // "Keep other frames" carries what the save does not set (an album artist, lyrics) into the
   // new tag; the line of what a save drops says so before the save.
   void keepOtherFramesCarriesThemIntoTheNewTag() {
-    ::setenv("XDG_STATE_HOME", H->Work.Path().c_str(), 1);  // the journal of this test only
     const std::string path = H->Files / "a.mp3";
     WriteFileBytes(
         path, Tag(3, Frame23("TPE1", Latin1Text("Band")) + Frame23("TIT2", Latin1Text("Song")) +

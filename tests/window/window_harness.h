@@ -160,8 +160,10 @@ inline QPoint ItemPoint(QMenu* menu, QAction* item) {
 
 class TWindowHarness {
  public:
-  TWindowHarness() : FOldFolder(QDir::currentPath()) {
+  TWindowHarness() : FOldFolder(QDir::currentPath()), FOldStateFolder(qgetenv("XDG_STATE_HOME")) {
     UseSettingsFolder(Settings);
+    // The undo journal of this window only, in its work folder.
+    ::setenv("XDG_STATE_HOME", Work.Path().c_str(), 1);
     // Save and Skip act at once after the panel changed; the tests of the guard set their own.
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     QDir::setCurrent(QString::fromStdString(Work.Path()));
@@ -170,6 +172,7 @@ class TWindowHarness {
   ~TWindowHarness() {
     Window.reset();
     QDir::setCurrent(FOldFolder);
+    qputenv("XDG_STATE_HOME", FOldStateFolder);
   }
   TWindowHarness(const TWindowHarness&) = delete;
   TWindowHarness& operator=(const TWindowHarness&) = delete;
@@ -253,6 +256,7 @@ class TWindowHarness {
 
  private:
   QString FOldFolder;
+  QByteArray FOldStateFolder;  // the test program's own (see fixtures.cpp)
 };
 
 }  // namespace sorrelwright::test
