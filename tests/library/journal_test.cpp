@@ -183,14 +183,31 @@ TEST(Journal, WhatARunDidAppliesToItsOwnRunWhereverItStands) {
   EXPECT_EQ(runs[2].Entries.size(), 1u);
   EXPECT_TRUE(runs[2].RemovedFolders.empty());
 
-  // A run recorded again under the same id (a copied journal): the record after it is its.
+  // A run recorded again under the same id (a copied journal): a record of what it did, even
+  // one that does not follow it at once, is the latest run's.
+  const TJournalDone noneDone{.Id = "a", .NotDone = {0}, .Renamed = {}, .RemovedFolders = {}};
   ASSERT_FALSE(journal.Append(run("a", {"/m/again.mp3"})));
-  ASSERT_FALSE(
-      journal.AppendDone({.Id = "a", .NotDone = {0}, .Renamed = {}, .RemovedFolders = {}}));
+  ASSERT_FALSE(journal.Append(run("d", {"/m/d0.mp3"})));
+  ASSERT_FALSE(journal.AppendDone(noneDone));
   const std::vector<TJournalRun> again = journal.Runs();
-  ASSERT_EQ(again.size(), 4u);
+  ASSERT_EQ(again.size(), 5u);
   EXPECT_EQ(again[0].Entries.size(), 1u);
+  EXPECT_TRUE(again[3].Done);
   EXPECT_TRUE(again[3].Entries.empty());
+
+  // The same when the index of the ids is made only after both runs are in.
+  TTempFolder other;
+  const TJournal copied(other / "state");
+  ASSERT_FALSE(copied.Append(run("a", {"/m/x0.mp3"})));
+  ASSERT_FALSE(copied.Append(run("a", {"/m/x1.mp3"})));
+  ASSERT_FALSE(copied.Append(run("y", {"/m/y0.mp3"})));
+  ASSERT_FALSE(copied.AppendDone(noneDone));
+  const std::vector<TJournalRun> copies = copied.Runs();
+  ASSERT_EQ(copies.size(), 3u);
+  EXPECT_FALSE(copies[0].Done);
+  EXPECT_EQ(copies[0].Entries.size(), 1u);
+  EXPECT_TRUE(copies[1].Done);
+  EXPECT_TRUE(copies[1].Entries.empty());
 }
 
 // A record cut short by a kill while it was written is taken away by the next append, which
